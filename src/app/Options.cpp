@@ -1,0 +1,129 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace
+{
+bool ParseLong(const char* s, long& out)
+{
+    const char* end = s + std::strlen(s);
+    auto r = std::from_chars(s, end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+bool ParseULL(const char* s, unsigned long long& out)
+{
+    const char* end = s + std::strlen(s);
+    auto r = std::from_chars(s, end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+} // namespace
+
+const char* UsageText()
+{
+    return "Usage: joinwright [options]\n"
+           "       joinwright levels check|mesh|preview ... (level tools, see README)\n"
+           "\n"
+           "Options:\n"
+           "  --help                 show this text and exit\n"
+           "  --version              print the version and exit\n"
+           "  --scene NAME           start scene: MainScene (default) or Game\n"
+           "  --headless             no window, null renderer, fixed 1/60 s frames as fast as possible\n"
+           "  --frames N             stop after N frames\n"
+           "  --seed N               seed of the random source (default: from the clock)\n"
+           "  --data-dir DIR         folder of preferences and the log file\n"
+           "  --assets DIR           asset folder (default: the project's assets/)\n"
+           "  --size WxH             window size in pixels (default 540x960)\n"
+           "  --fullscreen           start in full screen\n"
+           "  --stats                print frame statistics at exit\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
+{
+    Options o;
+    auto need = [&](int& i, const char* name) -> const char* {
+        if (i + 1 >= argc)
+        {
+            error = std::string("option ") + name + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--scene")
+        {
+            const char* v = need(i, "--scene");
+            if (!v) return std::nullopt;
+            o.scene = v;
+        }
+        else if (a == "--frames")
+        {
+            const char* v = need(i, "--frames");
+            if (!v) return std::nullopt;
+            if (!ParseLong(v, o.frames) || o.frames < 0)
+            {
+                error = std::string("--frames takes a whole number of 0 or more, not '") + v + "'";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--seed")
+        {
+            const char* v = need(i, "--seed");
+            if (!v) return std::nullopt;
+            if (!ParseULL(v, o.seed))
+            {
+                error = std::string("--seed takes a whole number of 0 or more, not '") + v + "'";
+                return std::nullopt;
+            }
+            o.seedGiven = true;
+        }
+        else if (a == "--data-dir")
+        {
+            const char* v = need(i, "--data-dir");
+            if (!v) return std::nullopt;
+            o.dataDir = v;
+        }
+        else if (a == "--assets")
+        {
+            const char* v = need(i, "--assets");
+            if (!v) return std::nullopt;
+            o.assetsDir = v;
+        }
+        else if (a == "--size")
+        {
+            const char* v = need(i, "--size");
+            if (!v) return std::nullopt;
+            std::string s = v;
+            size_t x = s.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !ParseLong(s.substr(0, x).c_str(), w) ||
+                !ParseLong(s.substr(x + 1).c_str(), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+            {
+                error = "--size takes WIDTHxHEIGHT in pixels (64 to 16384 each), not '" + s + "'";
+                return std::nullopt;
+            }
+            o.width = int(w);
+            o.height = int(h);
+        }
+        else if (!a.empty() && a[0] == '-')
+        {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+        else
+            o.rest.push_back(a);
+    }
+    return o;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of the joinwright executable.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options
+{
+    bool help = false;
+    bool version = false;
+    std::string scene = "MainScene";
+    bool headless = false;
+    long frames = -1;          ///< stop after this many frames; -1 runs until closed
+    unsigned long long seed = 0;
+    bool seedGiven = false;
+    std::string dataDir;
+    std::string assetsDir;
+    bool stats = false;
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    std::vector<std::string> rest; ///< sub-command words (levels check, …)
+};
+
+/// Parses argv; on a bad option returns nothing and sets `error` to a one-line message.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* UsageText();

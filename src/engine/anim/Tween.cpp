@@ -1,0 +1,125 @@
+#include "engine/anim/Tween.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneObject.h"
+
+#include <cmath>
+
+void Tweener::OnEnable()
+{
+    Engine::Get().Register(this);
+    if (!m_started)
+    {
+        m_started = true;
+        m_delayLeft = delay;
+    }
+}
+
+void Tweener::OnDisable() { Engine::Get().Unregister(this); }
+
+void Tweener::ResetToBeginning()
+{
+    m_factor = m_direction > 0 ? 0.0f : 1.0f;
+    m_delayLeft = delay;
+}
+
+void Tweener::Play(bool forward)
+{
+    m_direction = forward ? 1.0f : -1.0f;
+    m_delayLeft = delay;
+    SetEnabled(true);
+}
+
+void Tweener::Sample(float factor, bool finished)
+{
+    m_factor = Math::Clamp01(factor);
+    OnSample(curve.Empty() ? m_factor : curve.Evaluate(m_factor), finished);
+}
+
+void Tweener::Advance(float gameDelta, float realDelta)
+{
+    float dt = ignoreTimeScale ? realDelta : gameDelta;
+    if (m_delayLeft > 0)
+    {
+        m_delayLeft -= dt;
+        if (m_delayLeft > 0) return;
+        dt = -m_delayLeft;
+        m_delayLeft = 0;
+    }
+    float step = duration > 0 ? dt / duration : 1e6f;
+    float f = m_factor + step * m_direction;
+    switch (style)
+    {
+    case TweenStyle::Once:
+        if (f >= 1 || f <= 0)
+        {
+            Sample(f >= 1 ? 1.0f : 0.0f, true);
+            SetEnabled(false);
+            auto listeners = m_onFinished;
+            for (auto& l : listeners) l();
+            return;
+        }
+        break;
+    case TweenStyle::Loop:
+        if (f > 1) f -= std::floor(f);
+        if (f < 0) f -= std::floor(f);
+        break;
+    case TweenStyle::PingPong:
+        if (f > 1)
+        {
+            f = 2 - f;
+            m_direction = -m_direction;
+        }
+        else if (f < 0)
+        {
+            f = -f;
+            m_direction = -m_direction;
+        }
+        break;
+    }
+    Sample(f, false);
+}
+
+Tweener* Tweener::Find(const SceneObject& object, std::string_view name)
+{
+    for (auto& c : object.Components())
+        if (auto* t = dynamic_cast<Tweener*>(c.get()))
+            if (t->IsAlive() && t->m_TweenName == name) return t;
+    return nullptr;
+}
+
+std::vector<Tweener*> Tweener::FindAll(const SceneObject& object, std::string_view name)
+{
+    std::vector<Tweener*> out;
+    for (Tweener* t : object.GetComponentsInChildren<Tweener>(true))
+        if (t->m_TweenName == name) out.push_back(t);
+    return out;
+}
+
+void TweenPosition::SetStartToCurrent()
+{
+    from = worldSpace ? GetTransform().Position() : GetTransform().LocalPosition();
+}
+
+void TweenPosition::OnSample(float v, bool)
+{
+    Vec3 p = from + (to - from) * v;
+    if (worldSpace)
+        GetTransform().SetPosition(p);
+    else
+        GetTransform().SetLocalPosition(p);
+}
+
+void TweenRotation::OnSample(float v, bool)
+{
+    GetTransform().SetLocalRotation(Math::Euler(from + (to - from) * v));
+}
+
+void TweenScale::OnSample(float v, bool) { GetTransform().SetLocalScale(from + (to - from) * v); }
+
+void TweenAlpha::OnSample(float v, bool)
+{
+    float a = from + (to - from) * v;
+    for (auto& c : Object().Components())
+        if (auto* t = dynamic_cast<IAlphaTarget*>(c.get())) t->SetAlpha(a);
+}

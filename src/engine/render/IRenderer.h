@@ -1,0 +1,27 @@
+#pragma once
+// What the engine hands the frame to. The null renderer draws nothing (headless runs, tests).
+#include <cstdint>
+#include <string>
+
+class Engine;
+
+class IRenderer
+{
+public:
+    virtual ~IRenderer() = default;
+    /// Draws every enabled camera's view of the loaded scenes.
+    virtual void Render(Engine& engine) = 0;
+    virtual const char* Name() const = 0;
+    /// Reads the last rendered frame into an RGBA buffer and writes it as PNG; false if unsupported.
+    virtual bool SaveScreenshot(const std::string& path) { (void)path; return false; }
+    virtual void SetVsync(bool on) { (void)on; }
+    virtual void SetMsaa(int samples) { (void)samples; }
+};
+
+class NullRenderer : public IRenderer
+{
+public:
+    void Render(Engine&) override { ++frames; }
+    const char* Name() const override { return "null"; }
+    uint64_t frames = 0;
+};

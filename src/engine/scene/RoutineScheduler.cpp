@@ -1,0 +1,266 @@
+#include "engine/scene/RoutineScheduler.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+
+namespace
+{
+std::shared_ptr<RoutineState> g_running;
+}
+
+// ---- Routine (the coroutine return object) ----
+
+Routine& Routine::operator=(Routine&& o) noexcept
+{
+    if (this != &o)
+    {
+        if (m_handle) m_handle.destroy();
+        m_handle = o.m_handle;
+        o.m_handle = {};
+    }
+    return *this;
+}
+
+Routine::~Routine()
+{
+    if (m_handle) m_handle.destroy();
+}
+
+void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept
+{
+    if (h.promise().state) h.promise().state->done = true;
+}
+
+void Routine::promise_type::unhandled_exception()
+{
+    Log::Error("A frame routine threw an exception; the routine ends");
+    if (state) state->done = true;
+}
+
+Routine::SubAwaiter Routine::operator co_await() &&
+{
+    return SubAwaiter{Release(), nullptr};
+}
+
+bool Routine::SubAwaiter::await_ready()
+{
+    if (!child) return true;
+    auto parent = RoutineScheduler::Running();
+    Component* owner = parent ? parent->owner : nullptr;
+    childState = RoutineScheduler::Current().Adopt(owner, child);
+    child = {};
+    RoutineScheduler::Current().Resume(childState);
+    // A parent stopped meanwhile (its owner destroyed by the child) suspends here for good.
+    if (parent && parent->cancelled) return false;
+    return childState->done || childState->cancelled;
+}
+
+void Routine::SubAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h)
+{
+    auto* self = h.promise().state;
+    if (self && !self->cancelled) childState->waiters.push_back(self->self.lock());
+}
+
+void RoutineRef::await_suspend(std::coroutine_handle<Routine::promise_type> h) const
+{
+    auto target = m_state.lock();
+    auto* self = h.promise().state;
+    if (target && self && !self->cancelled) target->waiters.push_back(self->self.lock());
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const
+{
+    if (auto* s = h.promise().state) RoutineScheduler::Current().WaitFrame(s->self.lock());
+}
+
+void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const
+{
+    if (auto* s = h.promise().state) RoutineScheduler::Current().WaitGame(s->self.lock(), seconds);
+}
+
+void WaitRealSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const
+{
+    if (auto* s = h.promise().state) RoutineScheduler::Current().WaitReal(s->self.lock(), seconds);
+}
+
+void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) const
+{
+    if (auto* s = h.promise().state) RoutineScheduler::Current().WaitCondition(s->self.lock(), condition);
+}
+
+// ---- Scheduler ----
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+RoutineScheduler& RoutineScheduler::Current() { return Engine::Get().Routines(); }
+std::shared_ptr<RoutineState> RoutineScheduler::Running() { return g_running; }
+
+std::shared_ptr<RoutineState> RoutineScheduler::Adopt(Component* owner, std::coroutine_handle<Routine::promise_type> h)
+{
+    auto s = std::make_shared<RoutineState>();
+    s->handle = h;
+    s->owner = owner;
+    s->self = s;
+    h.promise().state = s.get();
+    if (owner) owner->m_routines.push_back(s);
+    return s;
+}
+
+RoutineRef RoutineScheduler::Start(Component* owner, Routine routine)
+{
+    if (!routine.Valid()) return {};
+    auto s = Adopt(owner, routine.Release());
+    Resume(s);
+    return RoutineRef(s);
+}
+
+void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& s)
+{
+    if (!s || s->done || s->cancelled || s->running) return;
+    if (s->owner && !s->owner->IsAlive())
+    {
+        Stop(s);
+        return;
+    }
+    auto previous = g_running;
+    g_running = s;
+    s->running = true;
+    s->handle.resume();
+    s->running = false;
+    g_running = previous;
+    if (s->done || s->cancelled) Finish(s);
+}
+
+void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& s)
+{
+    m_dead.push_back(s);
+    auto waiters = std::move(s->waiters);
+    s->waiters.clear();
+    for (auto& w : waiters)
+    {
+        if (s->cancelled)
+            WaitFrame(w); // a cancelled routine releases its waiters in the next frame, outside any walk
+        else
+            Resume(w);
+    }
+}
+
+void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s)
+{
+    if (!s || s->done || s->cancelled) return;
+    s->cancelled = true;
+    if (!s->running) Finish(s);
+    // A running routine (one that stopped itself) is finished by Resume when it suspends.
+}
+
+void RoutineScheduler::WaitFrame(std::shared_ptr<RoutineState> s)
+{
+    if (s) m_nextFrame.push_back(std::move(s));
+}
+
+void RoutineScheduler::WaitGame(std::shared_ptr<RoutineState> s, double seconds)
+{
+    if (s) m_game.push({m_gameNow + seconds, ++m_seq, m_frame + 1, std::move(s)});
+}
+
+void RoutineScheduler::WaitReal(std::shared_ptr<RoutineState> s, double seconds)
+{
+    if (s) m_real.push({m_realNow + seconds, ++m_seq, m_frame + 1, std::move(s)});
+}
+
+void RoutineScheduler::WaitCondition(std::shared_ptr<RoutineState> s, std::function<bool()> cond)
+{
+    if (s) m_conditions.emplace_back(std::move(s), std::move(cond));
+}
+
+void RoutineScheduler::DrainTimers(TimerQueue& q, double now, uint64_t frame)
+{
+    std::vector<Timer> early;
+    while (!q.empty() && q.top().wake <= now)
+    {
+        Timer t = q.top();
+        q.pop();
+        if (t.state->cancelled || t.state->done) continue;
+        if (t.minFrame > frame)
+        {
+            early.push_back(std::move(t)); // scheduled this very frame: at least one frame passes
+            continue;
+        }
+        Resume(t.state);
+    }
+    for (auto& t : early) q.push(std::move(t));
+}
+
+void RoutineScheduler::ResumeDue(double gameTime, double realTime, uint64_t frame)
+{
+    m_frame = frame;
+    m_gameNow = gameTime;
+    m_realNow = realTime;
+    if (!m_nextFrame.empty())
+    {
+        auto batch = std::move(m_nextFrame);
+        m_nextFrame.clear();
+        for (auto& s : batch) Resume(s);
+    }
+    DrainTimers(m_game, gameTime, frame);
+    DrainTimers(m_real, realTime, frame);
+    if (!m_conditions.empty())
+    {
+        auto batch = std::move(m_conditions);
+        m_conditions.clear();
+        for (auto& [s, cond] : batch)
+        {
+            if (s->cancelled || s->done) continue;
+            if (!cond || cond())
+                Resume(s);
+            else
+                m_conditions.emplace_back(std::move(s), std::move(cond));
+        }
+    }
+}
+
+void RoutineScheduler::Collect()
+{
+    if (m_dead.empty()) return;
+    auto dead = std::move(m_dead);
+    m_dead.clear();
+    for (auto& s : dead)
+    {
+        if (s->handle)
+        {
+            auto h = s->handle;
+            s->handle = {};
+            h.destroy();
+        }
+    }
+}
+
+void RoutineScheduler::Clear()
+{
+    std::vector<std::shared_ptr<RoutineState>> all;
+    for (auto& s : m_nextFrame) all.push_back(s);
+    while (!m_game.empty())
+    {
+        all.push_back(m_game.top().state);
+        m_game.pop();
+    }
+    while (!m_real.empty())
+    {
+        all.push_back(m_real.top().state);
+        m_real.pop();
+    }
+    for (auto& c : m_conditions) all.push_back(c.first);
+    m_nextFrame.clear();
+    m_conditions.clear();
+    for (auto& s : all)
+        if (!s->done && !s->cancelled) s->cancelled = true;
+    for (auto& s : all) m_dead.push_back(s);
+    Collect();
+}
+
+size_t RoutineScheduler::WaitingCount() const
+{
+    return m_nextFrame.size() + m_game.size() + m_real.size() + m_conditions.size();
+}

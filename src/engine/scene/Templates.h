@@ -1,0 +1,23 @@
+#pragma once
+// Object templates: builder functions registered under their asset path ("Screw",
+// "UserInterface/Windows/Window_Settings", …). They hold the designer-set values.
+// A missing template is an answer of none, never a crash.
+#include <functional>
+#include <string>
+#include <string_view>
+
+class SceneObject;
+
+/// Fills a freshly created root object of the template (named after the path's last segment).
+using TemplateBuilder = std::function<void(SceneObject& root)>;
+
+namespace Templates
+{
+void Register(const std::string& path, TemplateBuilder builder);
+void Unregister(const std::string& path);
+bool Exists(std::string_view path);
+/// Builds the template under `parent` (or as a root of the active scene). nullptr when no template
+/// has that path (a warning is logged unless `quiet`).
+SceneObject* Instantiate(std::string_view path, SceneObject* parent = nullptr, bool quiet = false);
+void Clear();
+} // namespace Templates

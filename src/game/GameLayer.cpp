@@ -1,0 +1,10 @@
+#include "game/GameLayer.h"
+
+#include "engine/core/Engine.h"
+
+void RegisterGameContent()
+{
+    SceneManager& scenes = Engine::Get().Scenes();
+    if (!scenes.IsRegistered("MainScene")) scenes.Register("MainScene", [](Scene&) {});
+    if (!scenes.IsRegistered("Game")) scenes.Register("Game", [](Scene&) {});
+}
