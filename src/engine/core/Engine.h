@@ -101,6 +101,9 @@ public:
     void SetDevice(std::unique_ptr<IDeviceInfo> d) { m_device = std::move(d); }
     void SetPreferences(std::unique_ptr<IPreferences> p) { m_prefs = std::move(p); }
     void SetRenderer(std::unique_ptr<IRenderer> r) { m_renderer = std::move(r); }
+    /// The UI toolkit's draw data source (not owned; nullptr when no UI exists).
+    class IUiDrawSource* UiDrawSource() const { return m_uiSource; }
+    void SetUiDrawSource(class IUiDrawSource* s) { m_uiSource = s; }
 
     /// Seconds spent in the last frame's update part (steps 1-11) and render part (12).
     double LastUpdateSeconds() const { return m_lastUpdate; }
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<IDeviceInfo> m_device;
     std::unique_ptr<IPreferences> m_prefs;
     std::unique_ptr<IRenderer> m_renderer;
+    class IUiDrawSource* m_uiSource = nullptr;
 
     TickList m_update, m_fixed, m_late;
     std::vector<Handle<Component>> m_startQueue;
