@@ -35,7 +35,12 @@ const char* UsageText()
            "  --assets DIR           asset folder (default: the project's assets/)\n"
            "  --size WxH             window size in pixels (default 540x960)\n"
            "  --fullscreen           start in full screen\n"
-           "  --stats                print frame statistics at exit\n";
+           "  --stats                print frame statistics at exit\n"
+           "  --autoplay             the built-in player plays\n"
+           "  --autoplay-levels N    stop after N completed levels\n"
+           "  --log-events FILE      write game events as JSON lines to FILE (- for standard output)\n"
+           "  --screenshot FILE.png  write the last rendered frame as PNG at exit\n"
+           "  --safe-area SPEC       simulate a notch: top, bottom, left, right, or L,B,R,T insets in pixels\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
@@ -62,6 +67,31 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             o.stats = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--autoplay-levels")
+        {
+            const char* v = need(i, "--autoplay-levels");
+            if (!v) return std::nullopt;
+            if (!ParseLong(v, o.autoplayLevels) || o.autoplayLevels < 1)
+            {
+                error = std::string("--autoplay-levels takes a whole number of 1 or more, not '") + v + "'";
+                return std::nullopt;
+            }
+            o.autoplay = true;
+        }
+        else if (a == "--log-events" || a == "--screenshot" || a == "--safe-area")
+        {
+            const char* v = need(i, a.c_str());
+            if (!v) return std::nullopt;
+            std::string& dst = a == "--log-events" ? o.logEvents : (a == "--screenshot" ? o.screenshot : o.safeArea);
+            dst = v;
+            if (dst.empty())
+            {
+                error = "option " + a + " needs a non-empty value";
+                return std::nullopt;
+            }
+        }
         else if (a == "--scene")
         {
             const char* v = need(i, "--scene");

@@ -18,6 +18,11 @@ struct Options
     bool stats = false;
     int width = 540, height = 960;
     bool fullscreen = false;
+    bool autoplay = false;
+    long autoplayLevels = -1;  ///< stop after this many completed levels; -1: never
+    std::string logEvents;     ///< file for the event log, "-" for standard output
+    std::string screenshot;    ///< PNG written at the end of the run
+    std::string safeArea;      ///< simulated notch: "top", "bottom", "left", "right" or "L,B,R,T" insets in pixels
     std::vector<std::string> rest; ///< sub-command words (levels check, …)
 };
 

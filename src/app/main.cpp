@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/GameLayer.h"
+#include "game/Levels/LevelTool.h"
 
 #include <chrono>
 #include <cstdio>
@@ -47,13 +48,13 @@ int main(int argc, char** argv)
         std::printf("joinwright %s\n", JW_VERSION);
         return 0;
     }
+    Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(argv[0]) : opt.assetsDir);
     if (!opt.rest.empty())
     {
+        if (opt.rest[0] == "levels") return RunLevelsCommand({opt.rest.begin() + 1, opt.rest.end()});
         std::fprintf(stderr, "joinwright: unknown command '%s' (see --help)\n", opt.rest[0].c_str());
         return 2;
     }
-
-    Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(argv[0]) : opt.assetsDir);
     const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -74,6 +75,12 @@ int main(int argc, char** argv)
 
     RegisterGameContent();
     RegisterEditorScenes();
+    GameRunOptions session;
+    session.autoplay = opt.autoplay;
+    session.autoplayLevels = opt.autoplayLevels;
+    session.logEventsPath = opt.logEvents;
+    session.headless = opt.headless;
+    if (!BeginGameSession(session)) return 2;
     if (!engine.Scenes().IsRegistered(opt.scene))
     {
         std::fprintf(stderr, "joinwright: unknown scene '%s'\n", opt.scene.c_str());
@@ -84,11 +91,14 @@ int main(int argc, char** argv)
 
     FrameStats stats;
     const float dt = 1.0f / 60.0f;
-    for (long frame = 0; opt.frames < 0 ? frame < 600 : frame < opt.frames; ++frame)
+    for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame)
     {
         engine.Step(dt);
         stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds());
+        if (GameSessionFinished()) break;
+        if (opt.frames < 0 && !opt.autoplay && frame >= 600) break; // until a window exists
     }
+    EndGameSession();
     if (opt.stats) stats.Print(stdout);
     engine.Preferences().Flush();
     return 0;

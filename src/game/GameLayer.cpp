@@ -8,3 +8,7 @@ void RegisterGameContent()
     if (!scenes.IsRegistered("MainScene")) scenes.Register("MainScene", [](Scene&) {});
     if (!scenes.IsRegistered("Game")) scenes.Register("Game", [](Scene&) {});
 }
+
+bool BeginGameSession(const GameRunOptions&) { return true; }
+bool GameSessionFinished() { return false; }
+void EndGameSession() {}
