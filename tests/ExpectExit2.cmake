@@ -1,0 +1,12 @@
+# Runs the executable with bad options and requires exit status 2 and a one-line message.
+foreach(args "--bogus" "--frames;x" "--size;12" "--seed")
+  execute_process(COMMAND ${EXE} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  if(NOT rc EQUAL 2)
+    message(FATAL_ERROR "joinwright ${args}: exit status ${rc}, expected 2")
+  endif()
+  string(STRIP "${err}" err)
+  string(FIND "${err}" "\n" nl)
+  if(err STREQUAL "" OR NOT nl EQUAL -1)
+    message(FATAL_ERROR "joinwright ${args}: expected a one-line message, got '${err}'")
+  endif()
+endforeach()
