@@ -51,9 +51,10 @@ void Tweener::Advance(float gameDelta, float realDelta)
     switch (style)
     {
     case TweenStyle::Once:
-        if (f >= 1 || f <= 0)
+        // Only the end it is heading for finishes it (a frame of zero time changes nothing).
+        if (m_direction > 0 ? f >= 1 : f <= 0)
         {
-            Sample(f >= 1 ? 1.0f : 0.0f, true);
+            Sample(m_direction > 0 ? 1.0f : 0.0f, true);
             SetEnabled(false);
             auto listeners = m_onFinished;
             for (auto& l : listeners) l();
@@ -61,19 +62,17 @@ void Tweener::Advance(float gameDelta, float realDelta)
         }
         break;
     case TweenStyle::Loop:
-        if (f > 1) f -= std::floor(f);
-        if (f < 0) f -= std::floor(f);
+        if (f > 1 || f < 0) f -= std::floor(f);
         break;
     case TweenStyle::PingPong:
-        if (f > 1)
+        if (f > 1 || f < 0)
         {
-            f = 2 - f;
-            m_direction = -m_direction;
-        }
-        else if (f < 0)
-        {
-            f = -f;
-            m_direction = -m_direction;
+            // Position on the 0 -> 1 -> 0 wave of period 2, however many ends this step passed.
+            float u = m_direction > 0 ? m_factor : 2.0f - m_factor;
+            u = std::fmod(u + step, 2.0f);
+            if (u < 0) u += 2.0f;
+            f = u <= 1.0f ? u : 2.0f - u;
+            m_direction = u < 1.0f ? 1.0f : -1.0f;
         }
         break;
     }

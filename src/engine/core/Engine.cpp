@@ -123,6 +123,7 @@ void Engine::Step(float dt)
     m_time.time += m_time.deltaTime;
     m_time.realTime += m_time.paused ? 0.0 : dt;
     ++m_time.frameCount;
+    m_routines.BeginFrame(m_time.time, m_time.realTime, m_time.frameCount);
 
     // 2. input
     m_input.BeginFrame();
@@ -246,12 +247,25 @@ void Engine::CancelInvokes(const Component* c, std::string_view method, bool all
 {
     for (auto& i : m_invokes)
         if (i.target.Get() == c && (all || i.method == method)) i.cancelled = true;
+    // Calls due this frame that have not run yet are cancelled too.
+    if (m_dueInvokes)
+        for (size_t k = m_dueIndex + 1; k < m_dueInvokes->size(); ++k)
+        {
+            Invoke& i = (*m_dueInvokes)[k];
+            if (i.target.Get() == c && (all || i.method == method)) i.cancelled = true;
+        }
 }
 
 bool Engine::HasInvoke(const Component* c, std::string_view method) const
 {
     for (const auto& i : m_invokes)
         if (!i.cancelled && i.target.Get() == c && (method.empty() || i.method == method)) return true;
+    if (m_dueInvokes)
+        for (size_t k = m_dueIndex + 1; k < m_dueInvokes->size(); ++k)
+        {
+            const Invoke& i = (*m_dueInvokes)[k];
+            if (!i.cancelled && i.target.Get() == c && (method.empty() || i.method == method)) return true;
+        }
     return false;
 }
 
@@ -267,10 +281,12 @@ void Engine::RunInvokes()
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(),
                                    [&](const Invoke& i) { return i.cancelled || !i.target || i.due <= m_time.time; }),
                     m_invokes.end());
-    for (auto& inv : due)
+    m_dueInvokes = &due;
+    for (m_dueIndex = 0; m_dueIndex < due.size(); ++m_dueIndex)
     {
+        const Invoke inv = due[m_dueIndex];
         Component* c = inv.target.Get();
-        if (!c) continue;
+        if (!c || inv.cancelled) continue;
         if (inv.repeat > 0)
         {
             Invoke next = inv;
@@ -286,6 +302,8 @@ void Engine::RunInvokes()
         }
         e->call(c, Value());
     }
+    m_dueInvokes = nullptr;
+    m_dueIndex = 0;
 }
 
 // ---- destruction ----

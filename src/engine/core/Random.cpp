@@ -43,7 +43,12 @@ int RandomSource::Range(int lo, int hi)
     return lo + int((uint64_t(NextU32()) * span) >> 32);
 }
 
-float RandomSource::Range(float lo, float hi) { return lo + (hi - lo) * (float(NextU32()) * (1.0f / 4294967295.0f)); }
+float RandomSource::Range(float lo, float hi)
+{
+    float v = lo + (hi - lo) * (float(NextU32()) * (1.0f / 4294967295.0f));
+    // Rounding may step an ulp past the ends.
+    return lo <= hi ? (v < lo ? lo : (v > hi ? hi : v)) : (v > lo ? lo : (v < hi ? hi : v));
+}
 
 namespace Random
 {

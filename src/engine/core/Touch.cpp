@@ -66,7 +66,12 @@ void TouchService::Dispatch()
     if (downs.empty()) return;
     auto listeners = m_listeners;
     for (const Finger& f : downs)
-        for (auto& [id, fn] : listeners) fn(f);
+        for (auto& [id, fn] : listeners)
+        {
+            // A listener removed by an earlier one hears nothing more.
+            const int lid = id;
+            if (std::any_of(m_listeners.begin(), m_listeners.end(), [lid](auto& p) { return p.first == lid; })) fn(f);
+        }
 }
 
 int TouchService::AddFingerDownListener(std::function<void(const Finger&)> f)

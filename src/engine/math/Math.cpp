@@ -10,7 +10,7 @@ float Repeat360(float d)
     float r = std::fmod(d, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;
-    return r;
+    return r + 0.0f; // -0 reads back as 0
 }
 
 Vec2 Normalize(Vec2 v)

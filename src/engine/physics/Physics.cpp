@@ -24,7 +24,33 @@ Ray ToLocal(const Transform& t, const Ray& world, float& scale)
     scale = len > 0 ? 1.0f / len : 0.0f;
     return Ray{o, len > 0 ? d / len : d};
 }
+
+// A local surface normal in world space: the inverse transpose keeps it perpendicular to the
+// surface under non-uniform scale.
+Vec3 NormalToWorld(const Transform& t, Vec3 localNormal)
+{
+    glm::mat3 worldToLocal(t.WorldToLocal());
+    return Math::Normalize(glm::transpose(worldToLocal) * localNormal);
+}
 } // namespace
+
+const Bounds& MeshCollider::VertexBounds() const
+{
+    if (m_boundsOf.lock() != mesh || m_boundsVersion != mesh->Version())
+    {
+        const auto& v = mesh->Vertices();
+        Vec3 mn = v.front(), mx = v.front();
+        for (const Vec3& p : v)
+        {
+            mn = glm::min(mn, p);
+            mx = glm::max(mx, p);
+        }
+        m_bounds = Bounds::FromMinMax(mn, mx);
+        m_boundsOf = mesh;
+        m_boundsVersion = mesh->Version();
+    }
+    return m_bounds;
+}
 
 bool BoxCollider::IntersectRay(const Ray& worldRay, float maxDistance, float& distance, Vec3& normal) const
 {
@@ -66,7 +92,7 @@ bool BoxCollider::IntersectRay(const Ray& worldRay, float maxDistance, float& di
     distance = d;
     Vec3 n(0);
     if (axis >= 0 && tmin >= 0) n[axis] = sign;
-    normal = tmin >= 0 ? Math::Normalize(GetTransform().TransformDirection(n)) : -worldRay.direction;
+    normal = tmin >= 0 ? NormalToWorld(GetTransform(), n) : -worldRay.direction;
     return true;
 }
 
@@ -78,7 +104,7 @@ bool MeshCollider::IntersectRay(const Ray& worldRay, float maxDistance, float& d
     if (toWorld == 0) return false;
     // Quick reject against the bounds.
     {
-        const Bounds& b = mesh->GetBounds();
+        const Bounds& b = VertexBounds();
         Vec3 mn = b.Min() - Vec3(1e-4f), mx = b.Max() + Vec3(1e-4f);
         float tmin = -INFINITY, tmax = INFINITY;
         for (int i = 0; i < 3; ++i)
@@ -129,7 +155,7 @@ bool MeshCollider::IntersectRay(const Ray& worldRay, float maxDistance, float& d
     float d = best * toWorld;
     if (d > maxDistance) return false;
     distance = d;
-    Vec3 n = Math::Normalize(GetTransform().TransformDirection(bestN));
+    Vec3 n = NormalToWorld(GetTransform(), bestN);
     normal = glm::dot(n, worldRay.direction) > 0 ? -n : n;
     return true;
 }

@@ -34,6 +34,14 @@ class MeshCollider : public Collider
 public:
     std::shared_ptr<Mesh> mesh;
     bool IntersectRay(const Ray& worldRay, float maxDistance, float& distance, Vec3& normal) const override;
+
+private:
+    /// Box around the mesh's vertices, remade when the mesh or its version changes (the mesh's own
+    /// bounds are only as fresh as its last RecalculateBounds).
+    const Bounds& VertexBounds() const;
+    mutable std::weak_ptr<const Mesh> m_boundsOf;
+    mutable uint64_t m_boundsVersion = 0;
+    mutable Bounds m_bounds;
 };
 
 struct RaycastHit

@@ -74,6 +74,7 @@ struct RoutineState
     bool running = false;
     std::vector<std::shared_ptr<RoutineState>> waiters; ///< routines waiting for this one to end
     std::weak_ptr<RoutineState> self;
+    std::weak_ptr<RoutineState> subroutine; ///< the sub-routine this one is running (stopped with it)
 };
 
 /// A reference to a started routine; `co_await ref` waits for its end.

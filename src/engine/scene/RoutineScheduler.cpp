@@ -51,6 +51,8 @@ bool Routine::SubAwaiter::await_ready()
     Component* owner = parent ? parent->owner : nullptr;
     childState = RoutineScheduler::Current().Adopt(owner, child);
     child = {};
+    // Linked before the first step, so stopping the parent from inside the child stops both.
+    if (parent) parent->subroutine = childState;
     RoutineScheduler::Current().Resume(childState);
     // A parent stopped meanwhile (its owner destroyed by the child) suspends here for good.
     if (parent && parent->cancelled) return false;
@@ -151,13 +153,22 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s)
 {
     if (!s || s->done || s->cancelled) return;
     s->cancelled = true;
+    // A routine waiting for its sub-routine stops it too: the sub-routine is part of its body.
+    if (auto sub = s->subroutine.lock()) Stop(sub);
     if (!s->running) Finish(s);
     // A running routine (one that stopped itself) is finished by Resume when it suspends.
 }
 
+void RoutineScheduler::BeginFrame(double gameTime, double realTime, uint64_t frame)
+{
+    m_gameNow = gameTime;
+    m_realNow = realTime;
+    m_frame = frame;
+}
+
 void RoutineScheduler::WaitFrame(std::shared_ptr<RoutineState> s)
 {
-    if (s) m_nextFrame.push_back(std::move(s));
+    if (s) m_nextFrame.push_back({std::move(s), m_frame});
 }
 
 void RoutineScheduler::WaitGame(std::shared_ptr<RoutineState> s, double seconds)
@@ -172,7 +183,7 @@ void RoutineScheduler::WaitReal(std::shared_ptr<RoutineState> s, double seconds)
 
 void RoutineScheduler::WaitCondition(std::shared_ptr<RoutineState> s, std::function<bool()> cond)
 {
-    if (s) m_conditions.emplace_back(std::move(s), std::move(cond));
+    if (s) m_conditions.push_back({std::move(s), std::move(cond), m_frame});
 }
 
 void RoutineScheduler::DrainTimers(TimerQueue& q, double now, uint64_t frame)
@@ -200,9 +211,16 @@ void RoutineScheduler::ResumeDue(double gameTime, double realTime, uint64_t fram
     m_realNow = realTime;
     if (!m_nextFrame.empty())
     {
+        // Waits begun in this frame (a routine started from Update) belong to the next one.
         auto batch = std::move(m_nextFrame);
         m_nextFrame.clear();
-        for (auto& s : batch) Resume(s);
+        for (auto& w : batch)
+        {
+            if (w.queuedIn >= frame)
+                m_nextFrame.push_back(std::move(w));
+            else
+                Resume(w.state);
+        }
     }
     DrainTimers(m_game, gameTime, frame);
     DrainTimers(m_real, realTime, frame);
@@ -210,13 +228,13 @@ void RoutineScheduler::ResumeDue(double gameTime, double realTime, uint64_t fram
     {
         auto batch = std::move(m_conditions);
         m_conditions.clear();
-        for (auto& [s, cond] : batch)
+        for (auto& w : batch)
         {
-            if (s->cancelled || s->done) continue;
-            if (!cond || cond())
-                Resume(s);
+            if (w.state->cancelled || w.state->done) continue;
+            if (w.queuedIn < frame && (!w.condition || w.condition()))
+                Resume(w.state);
             else
-                m_conditions.emplace_back(std::move(s), std::move(cond));
+                m_conditions.push_back(std::move(w));
         }
     }
 }
@@ -239,8 +257,9 @@ void RoutineScheduler::Collect()
 
 void RoutineScheduler::Clear()
 {
+    // Everything still suspended: the queues, and (recursively) whoever waits for those.
     std::vector<std::shared_ptr<RoutineState>> all;
-    for (auto& s : m_nextFrame) all.push_back(s);
+    for (auto& w : m_nextFrame) all.push_back(w.state);
     while (!m_game.empty())
     {
         all.push_back(m_game.top().state);
@@ -251,12 +270,20 @@ void RoutineScheduler::Clear()
         all.push_back(m_real.top().state);
         m_real.pop();
     }
-    for (auto& c : m_conditions) all.push_back(c.first);
+    for (auto& w : m_conditions) all.push_back(w.state);
     m_nextFrame.clear();
     m_conditions.clear();
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        auto waiters = std::move(all[i]->waiters);
+        all[i]->waiters.clear();
+        for (auto& w : waiters) all.push_back(std::move(w));
+    }
     for (auto& s : all)
+    {
         if (!s->done && !s->cancelled) s->cancelled = true;
-    for (auto& s : all) m_dead.push_back(s);
+        m_dead.push_back(s);
+    }
     Collect();
 }
 

@@ -17,6 +17,9 @@ public:
     /// Ends one routine (it is not resumed again; its frame is freed at the end of the frame).
     void Stop(const std::shared_ptr<RoutineState>& state);
 
+    /// The clocks of the frame that has just begun (Engine::Step calls it before any component runs),
+    /// so that waits started anywhere in the frame count from this frame's time.
+    void BeginFrame(double gameTime, double realTime, uint64_t frame);
     /// Resumes the routines due this frame.
     void ResumeDue(double gameTime, double realTime, uint64_t frame);
     /// Frees the frames of routines that ended.
@@ -49,9 +52,20 @@ private:
     void Finish(const std::shared_ptr<RoutineState>& s);
     void DrainTimers(TimerQueue& q, double now, uint64_t frame);
 
-    std::vector<std::shared_ptr<RoutineState>> m_nextFrame;
+    struct FrameWait
+    {
+        std::shared_ptr<RoutineState> state;
+        uint64_t queuedIn; ///< frame in which the wait began; resumed in a later frame only
+    };
+    struct ConditionWait
+    {
+        std::shared_ptr<RoutineState> state;
+        std::function<bool()> condition;
+        uint64_t queuedIn;
+    };
+    std::vector<FrameWait> m_nextFrame;
     TimerQueue m_game, m_real;
-    std::vector<std::pair<std::shared_ptr<RoutineState>, std::function<bool()>>> m_conditions;
+    std::vector<ConditionWait> m_conditions;
     std::vector<std::shared_ptr<RoutineState>> m_dead;
     uint64_t m_seq = 0;
     uint64_t m_frame = 0;

@@ -83,12 +83,19 @@ void SceneManager::Unload(const std::string& name)
         {
             SceneObject* r = s->m_roots.back().get();
             Engine::Get().DestroyNow(r);
+            // A root that did not leave (already dead) must not hold the loop.
+            if (!s->m_roots.empty() && s->m_roots.back().get() == r)
+            {
+                Engine::Get().Bury(std::move(s->m_roots.back()));
+                s->m_roots.pop_back();
+            }
         }
         if (m_active == s) m_active = nullptr;
         m_scenes.erase(m_scenes.begin() + long(i));
         if (!m_active && !m_scenes.empty()) m_active = m_scenes.front().get();
         return;
     }
+    Log::Warning(Cat("Scene '", name, "' couldn't be unloaded because it is not loaded"));
 }
 
 Scene* SceneManager::LoadSingle(const std::string& name)

@@ -66,10 +66,21 @@ void FilePreferences::Load()
         why = e.what();
     }
     m_wasCorrupt = true;
+    // Never overwrite an earlier unreadable copy: the first is "<file>.corrupt", later ones are numbered.
     std::string aside = m_path + ".corrupt";
+    for (int n = 1; fs::exists(aside, ec) && n < 10000; ++n) aside = Cat(m_path, ".", n, ".corrupt");
     fs::rename(m_path, aside, ec);
-    Log::Error(Cat("Preferences file ", m_path, " could not be read (", why, "); it was kept as ", aside,
-                   " and the game starts from defaults"));
+    if (ec)
+    {
+        ec.clear();
+        fs::copy_file(m_path, aside, ec);
+    }
+    if (ec)
+        Log::Error(Cat("Preferences file ", m_path, " could not be read (", why, ") nor set aside (", ec.message(),
+                       "); the game starts from defaults and the next save replaces it"));
+    else
+        Log::Error(Cat("Preferences file ", m_path, " could not be read (", why, "); it was kept as ", aside,
+                       " and the game starts from defaults"));
 }
 
 static bool WriteAll(int fd, const char* data, size_t n)
