@@ -80,40 +80,61 @@ void Mesh::RecalculateNormals()
 void Mesh::RecalculateTangents()
 {
     const size_t vc = m_vertices.size();
-    std::vector<Vec3> tan(vc, Vec3(0)), bit(vc, Vec3(0));
+    // Tangent (s) and bitangent (t) directions summed per vertex, side by side for locality.
+    struct Accum
+    {
+        float sx, sy, sz, tx, ty, tz;
+    };
+    std::vector<Accum> acc(vc, Accum{0, 0, 0, 0, 0, 0});
     if (m_uvs.size() == vc)
     {
+        const Vec3* pos = m_vertices.data();
+        const Vec2* uv = m_uvs.data();
+        Accum* a = acc.data();
         for (const auto& tris : m_submeshes)
-            for (size_t t = 0; t + 2 < tris.size(); t += 3)
+        {
+            const uint32_t* idx = tris.data();
+            const size_t count = tris.size() - tris.size() % 3;
+            for (size_t t = 0; t < count; t += 3)
             {
-                uint32_t i0 = tris[t], i1 = tris[t + 1], i2 = tris[t + 2];
+                const uint32_t i0 = idx[t], i1 = idx[t + 1], i2 = idx[t + 2];
                 if (i0 >= vc || i1 >= vc || i2 >= vc) continue;
-                Vec3 e1 = m_vertices[i1] - m_vertices[i0], e2 = m_vertices[i2] - m_vertices[i0];
-                Vec2 d1 = m_uvs[i1] - m_uvs[i0], d2 = m_uvs[i2] - m_uvs[i0];
-                float det = d1.x * d2.y - d2.x * d1.y;
+                const float e1x = pos[i1].x - pos[i0].x, e1y = pos[i1].y - pos[i0].y, e1z = pos[i1].z - pos[i0].z;
+                const float e2x = pos[i2].x - pos[i0].x, e2y = pos[i2].y - pos[i0].y, e2z = pos[i2].z - pos[i0].z;
+                const float d1x = uv[i1].x - uv[i0].x, d1y = uv[i1].y - uv[i0].y;
+                const float d2x = uv[i2].x - uv[i0].x, d2y = uv[i2].y - uv[i0].y;
+                const float det = d1x * d2y - d2x * d1y;
                 if (std::abs(det) < 1e-12f) continue;
-                float r = 1.0f / det;
-                Vec3 sdir = (e1 * d2.y - e2 * d1.y) * r;
-                Vec3 tdir = (e2 * d1.x - e1 * d2.x) * r;
-                for (uint32_t i : {i0, i1, i2})
+                const float r = 1.0f / det;
+                const Accum d{(e1x * d2y - e2x * d1y) * r, (e1y * d2y - e2y * d1y) * r, (e1z * d2y - e2z * d1y) * r,
+                              (e2x * d1x - e1x * d2x) * r, (e2y * d1x - e1y * d2x) * r, (e2z * d1x - e1z * d2x) * r};
+                for (const uint32_t i : {i0, i1, i2})
                 {
-                    tan[i] += sdir;
-                    bit[i] += tdir;
+                    Accum& x = a[i];
+                    x.sx += d.sx, x.sy += d.sy, x.sz += d.sz;
+                    x.tx += d.tx, x.ty += d.ty, x.tz += d.tz;
                 }
             }
+        }
     }
     std::vector<Vec4> out(vc);
+    const bool haveNormals = m_normals.size() >= vc;
     for (size_t i = 0; i < vc; ++i)
     {
-        Vec3 n = i < m_normals.size() ? m_normals[i] : Vec3(0, 1, 0);
-        Vec3 t = tan[i] - n * glm::dot(n, tan[i]);
-        t = Math::Normalize(t);
-        if (t == Vec3(0))
+        const Vec3 n = haveNormals ? m_normals[i] : Vec3(0, 1, 0);
+        const Accum& x = acc[i];
+        const Vec3 s(x.sx, x.sy, x.sz);
+        // Gram-Schmidt: the part of the summed tangent perpendicular to the normal.
+        Vec3 t = s - n * glm::dot(n, s);
+        float len = std::sqrt(glm::dot(t, t));
+        if (len > 1e-5f)
+            t /= len;
+        else
         {
-            Vec3 any = std::abs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
+            const Vec3 any = std::abs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
             t = Math::Normalize(any - n * glm::dot(n, any));
         }
-        float w = glm::dot(glm::cross(n, t), bit[i]) < 0.0f ? -1.0f : 1.0f;
+        const float w = glm::dot(glm::cross(n, t), Vec3(x.tx, x.ty, x.tz)) < 0.0f ? -1.0f : 1.0f;
         out[i] = Vec4(t, w);
     }
     m_tangents = std::move(out);

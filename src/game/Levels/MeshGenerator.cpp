@@ -1,5 +1,7 @@
 #include "game/Levels/MeshGenerator.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
@@ -109,12 +111,21 @@ void MeshGenerator::AddBevelLevel(const std::vector<Vec2>& points, std::vector<V
     const uint32_t newStart = uint32_t(vertices.size());
     // The base of the bevel is inset by the whole bevel amount, so a level of amount 0 lies on the outline.
     const float inset = bevelOutwards ? 0.0f : totalBevelAmount;
+    // From straight up to a horizontal unit normal is a quarter turn, so the spherical blend has a
+    // closed form; other cases (a zero normal at a degenerate corner) take the general path.
+    const bool upReference = referenceNormal == Vec3(0, 1, 0);
+    const float t = Math::Clamp01(bevelFraction);
+    const float s = std::sin(t * Math::kPi * 0.5f), c = std::cos(t * Math::kPi * 0.5f);
     for (size_t i = 0; i < n; ++i)
     {
         const Vec2 N = outwardNormals[i];
         const Vec2 p = points[i] + (totalBevelAmount * bevelFraction - inset) * N;
         vertices.emplace_back(p.x, depthOffset, p.y);
-        normals.push_back(Math::Slerp(referenceNormal, Vec3(N.x, 0.0f, N.y), bevelFraction));
+        const float len2 = N.x * N.x + N.y * N.y;
+        if (upReference && std::abs(len2 - 1.0f) < 1e-4f)
+            normals.emplace_back(s * N.x, c, s * N.y);
+        else
+            normals.push_back(Math::Slerp(referenceNormal, Vec3(N.x, 0.0f, N.y), bevelFraction));
     }
     JoinRings(triangles, prevStart, newStart, uint32_t(n));
 }

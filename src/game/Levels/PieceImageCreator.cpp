@@ -125,10 +125,14 @@ std::shared_ptr<Texture2D> PieceImageCreator::CreatePreviewTextureFromOutline(co
     RasterizeOutline(outlinePoints, grid);
     std::vector<uint8_t>& data = texture->MutableData();
     // Unmarked cells are the inside: opaque white; the rest transparent black.
-    for (size_t i = 0; i < grid.cells.size(); ++i)
+    // Whole pixels at a time (every channel is 0 or 255), so the loop vectorises.
+    const size_t count = grid.cells.size();
+    const uint8_t* marked = grid.cells.data();
+    uint8_t* out = data.data();
+    for (size_t i = 0; i < count; ++i)
     {
-        const uint8_t v = grid.cells[i] ? 0 : 255;
-        std::memset(&data[i * 4], v, 4);
+        const uint32_t v = marked[i] ? 0u : 0xFFFFFFFFu;
+        std::memcpy(out + i * 4, &v, 4);
     }
     texture->Apply();
     return texture;
