@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -40,7 +41,12 @@ const char* UsageText()
            "  --autoplay-levels N    stop after N completed levels\n"
            "  --log-events FILE      write game events as JSON lines to FILE (- for standard output)\n"
            "  --screenshot FILE.png  write the last rendered frame as PNG at exit\n"
-           "  --safe-area SPEC       simulate a notch: top, bottom, left, right, or L,B,R,T insets in pixels\n";
+           "  --safe-area SPEC       simulate a notch: top, bottom, left, right, or L,B,R,T insets in pixels\n"
+           "  --msaa N               anti-aliasing samples: 0 (off), 2, 4 (default) or 8\n"
+           "  --vsync                wait for the display's refresh (default: paced to 60 frames per second)\n"
+           "\n"
+           "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any machine.\n"
+           "Development keys in the window: Escape quits, F7 cycles anti-aliasing, F8 switches vertical sync.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
@@ -69,6 +75,20 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             o.fullscreen = true;
         else if (a == "--autoplay")
             o.autoplay = true;
+        else if (a == "--vsync")
+            o.vsync = true;
+        else if (a == "--msaa")
+        {
+            const char* v = need(i, "--msaa");
+            if (!v) return std::nullopt;
+            long n = 0;
+            if (!ParseLong(v, n) || (n != 0 && n != 1 && n != 2 && n != 4 && n != 8))
+            {
+                error = std::string("--msaa takes 0, 1, 2, 4 or 8 samples, not '") + v + "'";
+                return std::nullopt;
+            }
+            o.msaa = int(n);
+        }
         else if (a == "--autoplay-levels")
         {
             const char* v = need(i, "--autoplay-levels");
@@ -90,6 +110,21 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             {
                 error = "option " + a + " needs a non-empty value";
                 return std::nullopt;
+            }
+            if (a == "--safe-area")
+            {
+                o.safeAreaInsets = SafeAreaInsets::Parse(dst, error);
+                if (!o.safeAreaInsets) return std::nullopt;
+            }
+            else if (a == "--screenshot")
+            {
+                std::string ext = dst.size() >= 4 ? dst.substr(dst.size() - 4) : "";
+                for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+                if (ext != ".png")
+                {
+                    error = "--screenshot writes a PNG file; give a name ending in .png, not '" + dst + "'";
+                    return std::nullopt;
+                }
             }
         }
         else if (a == "--scene")
@@ -147,8 +182,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             o.width = int(w);
             o.height = int(h);
         }
-        else if (!a.empty() && a[0] == '-')
+        else if (!a.empty() && a[0] == '-' && !(!o.rest.empty() && o.rest[0] == "levels"))
         {
+            // After "levels" the tool's own options (--piece, --out, ...) pass through to it.
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
         }

@@ -1,5 +1,7 @@
 #pragma once
 // The command line of the joinwright executable.
+#include "engine/platform/PlatformEvents.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ struct Options
     std::string logEvents;     ///< file for the event log, "-" for standard output
     std::string screenshot;    ///< PNG written at the end of the run
     std::string safeArea;      ///< simulated notch: "top", "bottom", "left", "right" or "L,B,R,T" insets in pixels
+    std::optional<SafeAreaInsets> safeAreaInsets; ///< `safeArea` parsed
+    int msaa = 4;              ///< multisample anti-aliasing samples (0 or 1: off)
+    bool vsync = false;        ///< wait for the display's refresh
     std::vector<std::string> rest; ///< sub-command words (levels check, …)
 };
 

@@ -7,19 +7,59 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/platform/SystemDeviceInfo.h"
+#include "engine/platform/audio/AudioBackends.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
+#include "game/Looks/LookPreview.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using Clock = std::chrono::steady_clock;
+// Taken before main runs, for the start-up time --stats reports.
+const Clock::time_point g_processStart = Clock::now();
+
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+/// Tells every loaded scene that the screen changed size (cameras refit themselves on it).
+void BroadcastScreenSize(Engine& engine)
+{
+    for (int i = 0; i < engine.Scenes().Count(); ++i)
+    {
+        Scene* s = engine.Scenes().At(i);
+        for (int r = 0; s && r < s->RootCount(); ++r) s->Root(r)->BroadcastMessage("OnScreenSizeChanged", {}, false);
+    }
+}
+
+/// Development keys of the window: F7 cycles anti-aliasing (off, 2, 4, 8), F8 switches vertical sync.
+void HandleRenderKeys(Engine& engine, SdlWindow& window)
+{
+    ScreenState& s = engine.Screen();
+    if (engine.Input().GetKeyDown(Key::F7))
+    {
+        int next = s.msaaSamples <= 1 ? 2 : (s.msaaSamples >= 8 ? 0 : s.msaaSamples * 2);
+        engine.Renderer().SetMsaa(next);
+        Log::Info(Cat("Anti-aliasing: ", next <= 1 ? std::string("off") : Cat(next, " samples")));
+    }
+    if (engine.Input().GetKeyDown(Key::F8))
+    {
+        engine.Renderer().SetVsync(!s.vsync);
+        s.targetFrameRate = s.vsync ? window.RefreshRate() : 60;
+        Log::Info(Cat("Vertical sync: ", s.vsync ? "on" : "off"));
+    }
+}
 std::string DefaultDataDir()
 {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
@@ -71,10 +111,58 @@ int main(int argc, char** argv)
     engine.SetPreferences(std::make_unique<FilePreferences>((fs::path(dataDir) / "preferences.json").string()));
     engine.Screen().width = opt.width;
     engine.Screen().height = opt.height;
-    engine.Screen().safeArea = {0, 0, float(opt.width), float(opt.height)};
+    engine.Screen().msaaSamples = opt.msaa;
+    engine.Screen().vsync = opt.vsync;
+    engine.Screen().fullscreen = opt.fullscreen;
+    PlatformEvents headlessScreen;
+    headlessScreen.SetSimulatedSafeArea(opt.safeAreaInsets);
+    headlessScreen.ApplySafeArea(engine.Screen());
+
+    std::unique_ptr<SdlWindow> window;
+    GlRenderer* gl = nullptr;
+    if (!opt.headless)
+    {
+        WindowSettings ws;
+        ws.width = opt.width;
+        ws.height = opt.height;
+        ws.fullscreen = opt.fullscreen;
+        ws.vsync = opt.vsync;
+        std::string why;
+        window = SdlWindow::Open(ws, why);
+        if (!window)
+        {
+            std::fprintf(stderr, "joinwright: %s (use --headless to run without a window)\n", why.c_str());
+            return 1;
+        }
+        SdlWindow* win = window.get();
+        auto renderer = std::make_unique<GlRenderer>(GlSurface{[win] { win->Present(); },
+                                                               [win](int i) { return win->SetSwapInterval(i); },
+                                                               [win] { return win->DrawableSize(); }});
+        if (!renderer->Ok())
+        {
+            std::fprintf(stderr, "joinwright: %s\n", renderer->Error().c_str());
+            return 1;
+        }
+        gl = renderer.get();
+        engine.SetRenderer(std::move(renderer));
+        window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
+        window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
+        window->SyncScreen(engine);
+        engine.Screen().targetFrameRate = opt.vsync ? window->RefreshRate() : 60;
+        Log::Info(Cat("Window ", engine.Screen().width, "x", engine.Screen().height, " on ", window->DriverName()));
+    }
+
+    engine.SetDevice(std::make_unique<SystemDeviceInfo>());
+    if (!opt.headless)
+    {
+        // Headless runs keep the silent recording backends: nobody listens, and they are faster.
+        if (auto audio = CreateMixerAudio(Assets::Path("Sounds"))) engine.SetAudio(std::move(audio));
+        if (auto haptics = CreateSdlHaptics()) engine.SetHaptics(std::move(haptics));
+    }
 
     RegisterGameContent();
     RegisterEditorScenes();
+    GameLooks::RegisterPreviewScene();
     GameRunOptions session;
     session.autoplay = opt.autoplay;
     session.autoplayLevels = opt.autoplayLevels;
@@ -86,20 +174,78 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "joinwright: unknown scene '%s'\n", opt.scene.c_str());
         return 2;
     }
-    if (!opt.headless) Log::Warning("No window backend yet: running headless");
     engine.Scenes().LoadAdditive(opt.scene);
 
     FrameStats stats;
-    const float dt = 1.0f / 60.0f;
+    // Headless runs and screenshot runs step a fixed 1/60 s; a played window steps real time.
+    const bool fixedStep = opt.headless || !opt.screenshot.empty();
+    const float fixedDt = 1.0f / 60.0f;
+    double firstFrame = -1;
+    Clock::time_point last = Clock::now(), deadline = last;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame)
     {
+        if (window)
+        {
+            window->PumpEvents(engine);
+            if (window->CloseRequested()) break;
+        }
+        Clock::time_point now = Clock::now();
+        float dt = fixedStep ? fixedDt : float(std::min(0.1, std::chrono::duration<double>(now - last).count()));
+        last = now;
         engine.Step(dt);
-        stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds());
+        if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
+        if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
         if (GameSessionFinished()) break;
-        if (opt.frames < 0 && !opt.autoplay && frame >= 600) break; // until a window exists
+        if (window)
+        {
+            // For now Escape quits from anywhere; the main screen will own it once it exists.
+            if (engine.Input().GetKeyDown(Key::Escape)) break;
+            HandleRenderKeys(engine, *window);
+            const ScreenState& s = engine.Screen();
+            if (window->Events().Minimised())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
+            else if (!fixedStep && !s.vsync && s.targetFrameRate > 0)
+            {
+                // Pace to the target rate; a late frame starts the next period now instead of catching up.
+                deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.targetFrameRate));
+                if (deadline < Clock::now())
+                    deadline = Clock::now();
+                else
+                    std::this_thread::sleep_until(deadline);
+            }
+        }
+        else if (opt.frames < 0 && !opt.autoplay && frame >= 600)
+            break; // headless without a frame count or a player: a short smoke run
+    }
+    int status = 0;
+    if (!opt.screenshot.empty())
+    {
+        if (!window)
+        {
+            std::fprintf(stderr, "joinwright: --screenshot needs a window (run without --headless)\n");
+            status = 1;
+        }
+        else if (!engine.Renderer().SaveScreenshot(opt.screenshot))
+        {
+            std::fprintf(stderr, "joinwright: cannot write the screenshot %s\n", opt.screenshot.c_str());
+            status = 1;
+        }
     }
     EndGameSession();
-    if (opt.stats) stats.Print(stdout);
+    if (opt.stats)
+    {
+        stats.Print(stdout);
+        std::printf("stats: first frame %.1f ms after start, renderer %s", firstFrame * 1e3, engine.Renderer().Name());
+        if (gl)
+            std::printf(" (%s, %dx%d, msaa %d, %d draw calls, %d triangles)", window->DriverName().c_str(),
+                        engine.Screen().width, engine.Screen().height, gl->MsaaSamples(), gl->LastStats().drawCalls,
+                        gl->LastStats().triangles);
+        std::printf("\n");
+    }
     engine.Preferences().Flush();
-    return 0;
+    // Free the GL objects while the context still exists.
+    engine.Scenes().UnloadAll();
+    engine.SetRenderer(std::make_unique<NullRenderer>());
+    window.reset();
+    return status;
 }

@@ -1,14 +1,193 @@
 #include "game/GameLayer.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Audio.h"
+#include "engine/services/Haptics.h"
+#include "game/Autoplay/AutoPlayer.h"
+#include "game/Gameplay/GameAnalytics.h"
+#include "game/Gameplay/GameController.h"
+#include "game/Gameplay/Level.h"
+#include "game/Gameplay/LevelLoader.h"
+#include "game/Gameplay/Plank.h"
+#include "game/Levels/LevelSet.h"
+#include "game/Levels/PuzzleLevel.h"
+#include "game/Progression/SaveGame.h"
+#include "game/Services/EventLog.h"
+#include "game/templates/FxTemplates.h"
+#include "game/templates/GameTemplates.h"
+
+using Tollendal::Joinwright::Gameplay::GameController;
+using Tollendal::Joinwright::Gameplay::Level;
+using Tollendal::Joinwright::Gameplay::LevelLoader;
+using Tollendal::Joinwright::Gameplay::Plank;
+using Tollendal::Joinwright::Gameplay::PuzzleLevel;
+
+namespace
+{
+struct Session
+{
+    GameRunOptions options;
+    long completedLevels = 0;
+    bool active = false;
+};
+Session& S()
+{
+    static Session s;
+    return s;
+}
+
+std::string CurrentLevelName()
+{
+    Level* level = Level::Instance();
+    PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
+    return puzzle ? puzzle->GetLevelName() : std::string();
+}
+
+/// Progress and analytics live with the main scene; the game scene brings its own when it runs alone.
+void AddSystemsIfMissing()
+{
+    if (SaveGame::Instance()) return;
+    SceneObject* systems = SceneObject::Create("Systems");
+    systems->AddComponent<SaveGame>();
+    systems->AddComponent<GameAnalytics>();
+}
+
+void BuildGameScene(Scene&)
+{
+    RegisterGameplayTemplates();
+    RegisterFxTemplates();
+    AddSystemsIfMissing();
+
+    SceneObject* controller = SceneObject::Create("GameController");
+    controller->AddComponent<GameController>();
+
+    SceneObject* light = SceneObject::Create("Directional Light");
+    light->GetTransform().SetLocalRotation(Math::Euler(50.0f, -30.0f, 0.0f));
+    auto* sun = light->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->intensity = 1.0f;
+    sun->color = Rgba(1.0f, 0.96f, 0.9f, 1.0f);
+
+    SceneObject* loaderObject = SceneObject::Create("LevelLoader");
+    auto* loader = loaderObject->AddComponent<LevelLoader>(); // loads every record now
+    loader->m_BasePuzzleLevelTemplate = std::string(GameplayTemplates::kBaseLevelTemplate);
+    loader->m_PlankAnimCurve = GameplayCurves::PlankSink();
+    loader->SetStartOrder(DefaultStartOrder());
+
+    if (S().options.autoplay)
+    {
+        SceneObject* autoplay = SceneObject::Create("Autoplay");
+        autoplay->AddComponent<AutoPlayer>()->m_Headless = S().options.headless;
+    }
+}
+
+void BuildMainScene(Scene&)
+{
+    // Until the screens exist the main scene holds the progress systems and loads the game scene
+    // beside it, as the main screen will; the game then runs as it does without a UI.
+    AddSystemsIfMissing();
+    Engine::Get().Scenes().LoadAdditiveAsync("Game");
+}
+
+/// Until the program installs real audio, haptics and analytics backends, the recording ones stand
+/// in; their call histories are for tests and would grow without end over a long run.
+void ForgetServiceHistory()
+{
+    Engine& engine = Engine::Get();
+    if (auto* audio = dynamic_cast<RecordingAudio*>(&engine.Audio())) audio->calls.clear();
+    if (auto* haptics = dynamic_cast<RecordingHaptics*>(&engine.Haptics())) haptics->calls.clear();
+    if (auto* analytics = dynamic_cast<RecordingAnalytics*>(&engine.Analytics()))
+    {
+        analytics->events.clear();
+        analytics->properties.clear();
+    }
+}
+
+void OnUiEvent(const std::string& name, const Value& param, bool delivered)
+{
+    EventLog::UiEvent(name, param, delivered);
+    if (name == "OnNewLevelLoaded")
+    {
+        EventLog::LevelStart(CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
+        if (S().active) ForgetServiceHistory();
+    }
+    else if (name == "OnLevelCompleted")
+    {
+        const std::string level = CurrentLevelName();
+        // The built-in player finishes every plank; a level that ends otherwise (F3 by hand is the
+        // only other way) is worth a line in a run's log.
+        if (S().options.autoplay)
+        {
+            int unfinished = 0;
+            for (Plank* p : Level::GetAllPlanks())
+                if (p && !p->IsFinished()) ++unfinished;
+            if (unfinished > 0)
+                Log::Warning(
+                    Cat("Autoplay: level \"", level, "\" ended with ", unfinished, " unfinished plank(s)"));
+        }
+        ++S().completedLevels;
+        EventLog::LevelComplete(level);
+    }
+}
+} // namespace
 
 void RegisterGameContent()
 {
     SceneManager& scenes = Engine::Get().Scenes();
-    if (!scenes.IsRegistered("MainScene")) scenes.Register("MainScene", [](Scene&) {});
-    if (!scenes.IsRegistered("Game")) scenes.Register("Game", [](Scene&) {});
+    scenes.Register("MainScene", BuildMainScene);
+    scenes.Register("Game", BuildGameScene);
 }
 
-bool BeginGameSession(const GameRunOptions&) { return true; }
-bool GameSessionFinished() { return false; }
-void EndGameSession() {}
+bool BeginGameSession(const GameRunOptions& options)
+{
+    Session& s = S();
+    s = Session{};
+    s.options = options;
+    s.active = true;
+    if (!options.logEventsPath.empty())
+    {
+        std::string error;
+        if (!EventLog::Open(options.logEventsPath, error))
+        {
+            Log::Error(Cat("--log-events: ", error));
+            return false;
+        }
+    }
+    GameController::s_UIEventObserver = OnUiEvent;
+    SaveGame::s_OnSaved = [](const std::vector<std::pair<std::string, int>>& values)
+    { EventLog::Save(values); };
+    if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
+        recording->observer = [](const std::string& name, const AnalyticsPairs& pairs)
+        { EventLog::Analytics(name, pairs); };
+    return true;
+}
+
+bool GameSessionFinished()
+{
+    const Session& s = S();
+    if (!s.active) return false;
+    if (s.options.autoplayLevels >= 0 && s.completedLevels >= s.options.autoplayLevels) return true;
+    // Nothing to play: an autoplay run would otherwise wait for ever.
+    if (s.options.autoplay && LevelLoader::Get() && LevelLoader::GetTotalLevelCount() == 0) return true;
+    return false;
+}
+
+long GameSessionCompletedLevels()
+{
+    return S().completedLevels;
+}
+
+void EndGameSession()
+{
+    EventLog::Close();
+    GameController::s_UIEventObserver = nullptr;
+    SaveGame::s_OnSaved = nullptr;
+    if (Engine::Exists())
+        if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
+            recording->observer = nullptr;
+    S().active = false;
+}

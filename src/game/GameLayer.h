@@ -19,5 +19,7 @@ struct GameRunOptions
 bool BeginGameSession(const GameRunOptions& options);
 /// True once the session has done what it was asked (e.g. --autoplay-levels reached).
 bool GameSessionFinished();
+/// Levels completed since the session began.
+long GameSessionCompletedLevels();
 /// Called once before exit: closes the event log.
 void EndGameSession();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class SceneObject;
+
 namespace GameLooks
 {
 inline constexpr int kWoodCount = 6;  ///< Bamboo, Distressed, Painted, Oak, Plywood, Plastic
@@ -26,6 +28,13 @@ std::shared_ptr<Material> BoardMaterial();
 std::shared_ptr<Material> BackgroundMaterial();
 /// Tint of the dragged copy ("_bLayerColorA").
 std::shared_ptr<Material> DragCopyMaterial();
+/// The same tint with the texture of wood finish `index` (the copy looks like the piece it drags).
+std::shared_ptr<Material> DragCopyMaterial(int woodIndex);
+/// The colour of a wood finish at a glance (shop buttons); also its material's "_SwatchColor".
+Rgba WoodSwatchColor(int index);
+/// Fills the particle template "FX/FX_FinalPieceUnlock": its first child holds the burst that the
+/// level end plays (sparkles flying out and falling), a second one a soft glow that plays by itself.
+void BuildFinalPieceUnlockFx(SceneObject& root);
 /// Display names used in logs and the shop.
 const char* WoodName(int index);
 const char* ScrewName(int index);

@@ -1,0 +1,55 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (functions through libepoxy).
+// Its events go through PlatformEvents (engine/platform/PlatformEvents.h), once per frame before
+// Engine::Step.
+#include "engine/math/Math.h"
+#include "engine/platform/PlatformEvents.h"
+
+#include <memory>
+#include <string>
+
+class Engine;
+struct SDL_Window;
+
+struct WindowSettings
+{
+    std::string title = "Joinwright";
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    bool resizable = true;
+    bool hidden = false;     ///< no window on screen (offscreen rendering, tests)
+    bool vsync = false;
+};
+
+class SdlWindow
+{
+public:
+    /// Opens the window and makes its GL context current; nullptr with `error` set on failure.
+    static std::unique_ptr<SdlWindow> Open(const WindowSettings& settings, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    /// Handles every pending event.
+    void PumpEvents(Engine& engine);
+    PlatformEvents& Events() { return m_events; }
+    bool CloseRequested() const { return m_events.CloseRequested(); }
+
+    void Present();
+    /// 1 waits for the display's refresh, 0 does not; false when the driver refuses.
+    bool SetSwapInterval(int interval);
+    Vec2i DrawableSize() const;
+    /// The display's refresh rate in Hz (60 when unknown).
+    int RefreshRate() const;
+    void SetFullscreen(bool on);
+    /// The GL driver's name ("llvmpipe (LLVM ...)").
+    std::string DriverName() const;
+    /// Copies the window's drawable size into the engine's screen facts (and refits).
+    void SyncScreen(Engine& engine);
+
+private:
+    SdlWindow() = default;
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    PlatformEvents m_events;
+};

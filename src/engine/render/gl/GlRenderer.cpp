@@ -1,0 +1,1110 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlShaders.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiDrawData.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+namespace
+{
+// ---------------------------------------------------------------- programs
+
+enum class UniformKind : uint8_t { Vec4, Float, Sampler };
+
+struct MaterialUniform
+{
+    std::string name;
+    UniformKind kind;
+    GLint location;
+    int unit = 0; ///< texture unit for samplers
+};
+
+struct Program
+{
+    GLuint id = 0;
+    std::vector<MaterialUniform> material; ///< uniforms named "_..."
+    GLint model = -1, normalMatrix = -1, viewProjection = -1, lightViewProjection = -1;
+    GLint lightDirection = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPosition = -1;
+    GLint shadowMap = -1, shadowStrength = -1, shadowTexel = -1;
+    GLint screenSize = -1, texture = -1, mode = -1;
+    uint64_t cameraEpoch = 0; ///< last camera whose uniforms were set
+};
+
+GLuint Compile(GLenum type, const char* src, std::string& error)
+{
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = Cat(type == GL_VERTEX_SHADER ? "vertex" : "fragment", " shader: ", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool Link(Program& p, const char* vs, const char* fs, std::string& error)
+{
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f)
+    {
+        glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = Cat("link: ", log);
+        return false;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.model = loc("uModel");
+    p.normalMatrix = loc("uNormalMatrix");
+    p.viewProjection = loc("uViewProjection");
+    p.lightViewProjection = loc("uLightViewProjection");
+    p.lightDirection = loc("uLightDirection");
+    p.lightColor = loc("uLightColor");
+    p.skyColor = loc("uSkyColor");
+    p.groundColor = loc("uGroundColor");
+    p.cameraPosition = loc("uCameraPosition");
+    p.shadowMap = loc("uShadowMap");
+    p.shadowStrength = loc("uShadowStrength");
+    p.shadowTexel = loc("uShadowTexel");
+    p.screenSize = loc("uScreenSize");
+    p.texture = loc("uTexture");
+    p.mode = loc("uMode");
+
+    glUseProgram(p.id);
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    int unit = 1; // unit 0 is the shadow map
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[128] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+        if (name[0] != '_') continue;
+        MaterialUniform u{name, UniformKind::Float, loc(name)};
+        if (type == GL_FLOAT_VEC4)
+            u.kind = UniformKind::Vec4;
+        else if (type == GL_SAMPLER_2D)
+        {
+            u.kind = UniformKind::Sampler;
+            u.unit = unit++;
+            glUniform1i(u.location, u.unit);
+        }
+        else if (type != GL_FLOAT)
+            continue;
+        p.material.push_back(std::move(u));
+    }
+    if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 0);
+    if (p.texture >= 0) glUniform1i(p.texture, 1);
+    glUseProgram(0);
+    return true;
+}
+
+enum class Blend : uint8_t { Opaque, Alpha, Additive };
+
+/// How a material's shader name is drawn.
+struct ShaderLook
+{
+    int program;   ///< index into Impl::programs
+    float glossiness, metallic, specular;
+    bool additive = false;
+};
+
+enum ProgramIndex { kLit, kUnlit, kChalk, kParticle, kShadow, kUi, kProgramCount };
+
+// ---------------------------------------------------------------- GPU resources
+
+struct GpuMesh
+{
+    std::weak_ptr<Mesh> owner;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    struct Range
+    {
+        GLsizei count = 0;
+        size_t offset = 0; // bytes
+    };
+    std::vector<Range> submeshes;
+    int lastUsedFrame = 0;
+};
+
+struct GpuTexture
+{
+    std::weak_ptr<Texture2D> owner;
+    uint64_t version = 0;
+    GLuint id = 0;
+    TextureFilter filter = TextureFilter::Trilinear;
+    TextureWrap wrap = TextureWrap::Repeat;
+};
+
+struct FrameTarget
+{
+    int width = 0, height = 0, samples = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    GLuint fbo = 0, color = 0, depth = 0;
+};
+
+struct LightSetup
+{
+    Vec3 direction{0.3f, -0.55f, 1.0f};
+    Vec3 color{1.0f, 0.93f, 0.82f};
+    bool shadows = true;
+};
+
+
+struct MeshVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+};
+
+Mat4 LightView(Vec3 direction)
+{
+    Quat r = Math::LookRotation(direction, std::abs(direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+    return glm::inverse(Math::TRS(Vec3(0), r, Vec3(1)));
+}
+} // namespace
+
+struct GlRenderer::Impl
+{
+    GlSurface surface;
+    bool ok = false;
+    std::string error;
+    Program programs[kProgramCount];
+    std::unordered_map<std::string, ShaderLook> looks;
+    std::set<std::string> unknownShaders;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture2D*, GpuTexture> textures;
+    GLuint whiteTexture = 0;
+    float maxAnisotropy = 1;
+    int anisotropy = 1; // software drivers pay dearly for it; the board faces the camera anyway
+    int maxSamples = 1;
+    int frame = 0;
+
+    FrameTarget target;
+    int wantSamples = 4;
+    bool vsyncApplied = false;
+    bool vsyncKnown = false;
+
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 1536;
+    uint64_t shadowKey = 0; // what the shadow map was drawn from; unchanged scenes reuse it
+    int shadowBuilt = 0;
+    Mat4 lightViewProjection{1};
+    std::vector<std::pair<const Renderer*, const std::shared_ptr<Mesh>*>> shadowCasters;
+    bool shadowActive = false;
+
+    GLuint streamVao = 0, streamVbo = 0, streamIbo = 0; // particles
+    std::vector<ParticleVertex> particleVerts;
+    std::vector<uint32_t> quadIndices;
+    size_t streamVboSize = 0, streamIboSize = 0;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    size_t uiVboSize = 0, uiIboSize = 0;
+
+    DrawListBuilder builder;
+    std::vector<DrawItem> items;
+    GlRendererStats stats;
+    uint64_t cameraEpoch = 0;
+    LightSetup light;
+    Vec3 sky{0.66f, 0.68f, 0.74f}, ground{0.46f, 0.38f, 0.31f};
+
+    // current state, to skip redundant changes
+    const Program* boundProgram = nullptr;
+    const Material* boundMaterial = nullptr;
+    Blend blend = Blend::Opaque;
+    bool depthWrite = true;
+    bool frontCw = true;
+
+    // ------------------------------------------------------------ setup
+    bool Init()
+    {
+        struct Src
+        {
+            ProgramIndex i;
+            const char *vs, *fs;
+        } srcs[] = {{kLit, GlShaders::kLitVertex, GlShaders::kLitFragment},
+                    {kUnlit, GlShaders::kUnlitVertex, GlShaders::kUnlitFragment},
+                    {kChalk, GlShaders::kUnlitVertex, GlShaders::kChalkFragment},
+                    {kParticle, GlShaders::kParticleVertex, GlShaders::kParticleFragment},
+                    {kShadow, GlShaders::kShadowVertex, GlShaders::kShadowFragment},
+                    {kUi, GlShaders::kUiVertex, GlShaders::kUiFragment}};
+        for (const Src& s : srcs)
+            if (!Link(programs[s.i], s.vs, s.fs, error))
+            {
+                error = Cat("cannot build the renderer's programs: ", error);
+                return false;
+            }
+        looks["Standard"] = {kLit, 0.45f, 0.0f, 0.25f};
+        looks["Wood"] = {kLit, 0.32f, 0.0f, 0.10f};
+        looks["Metal"] = {kLit, 0.85f, 1.0f, 0.6f};
+        looks["Plastic"] = {kLit, 0.7f, 0.0f, 0.35f};
+        looks["Unlit"] = {kUnlit, 0, 0, 0};
+        looks["Chalk"] = {kChalk, 0, 0, 0};
+        looks["Particles"] = {kParticle, 0, 0, 0};
+        looks["Particles/Additive"] = {kParticle, 0, 0, 0, true};
+
+        glGenTextures(1, &whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+
+        glGenVertexArrays(1, &streamVao);
+        glGenBuffers(1, &streamVbo);
+        glGenBuffers(1, &streamIbo);
+        glBindVertexArray(streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, position));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, uv));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, color));
+
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glGenBuffers(1, &uiIbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+        glBindVertexArray(0);
+        return true;
+    }
+
+    ~Impl()
+    {
+        for (auto& [k, g] : meshes) FreeMesh(g);
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+        FreeTarget();
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+        GLuint vaos[] = {streamVao, uiVao};
+        glDeleteVertexArrays(2, vaos);
+        GLuint bufs[] = {streamVbo, streamIbo, uiVbo, uiIbo};
+        glDeleteBuffers(4, bufs);
+        if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+        for (Program& p : programs)
+            if (p.id) glDeleteProgram(p.id);
+    }
+
+    static void FreeMesh(GpuMesh& g)
+    {
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.ibo) glDeleteBuffers(1, &g.ibo);
+        g.vao = g.vbo = g.ibo = 0;
+    }
+
+    // ------------------------------------------------------------ frame target
+    void FreeTarget()
+    {
+        if (target.msaaFbo) glDeleteFramebuffers(1, &target.msaaFbo);
+        if (target.msaaColor) glDeleteRenderbuffers(1, &target.msaaColor);
+        if (target.msaaDepth) glDeleteRenderbuffers(1, &target.msaaDepth);
+        if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+        if (target.color) glDeleteTextures(1, &target.color);
+        if (target.depth) glDeleteRenderbuffers(1, &target.depth);
+        target = {};
+    }
+
+    int ClampSamples(int s) const
+    {
+        if (s <= 1) return 0;
+        int v = 2;
+        while (v * 2 <= s && v * 2 <= maxSamples) v *= 2;
+        return std::min(v, std::max(maxSamples, 0));
+    }
+
+    bool EnsureTarget(int w, int h)
+    {
+        int samples = ClampSamples(wantSamples);
+        if (target.fbo && target.width == w && target.height == h && target.samples == samples) return true;
+        FreeTarget();
+        target.width = w;
+        target.height = h;
+        target.samples = samples;
+        glGenTextures(1, &target.color);
+        glBindTexture(GL_TEXTURE_2D, target.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &target.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            Log::Error(Cat("Renderer: cannot make a ", w, "x", h, " frame buffer"));
+            FreeTarget();
+            return false;
+        }
+        if (samples > 1)
+        {
+            glGenRenderbuffers(1, &target.msaaColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, target.msaaColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            glGenRenderbuffers(1, &target.msaaDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, target.msaaDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+            glGenFramebuffers(1, &target.msaaFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, target.msaaFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.msaaColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.msaaDepth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            {
+                Log::Warning(Cat("Renderer: ", samples, "x multisampling is not available; drawing without it"));
+                glDeleteFramebuffers(1, &target.msaaFbo);
+                glDeleteRenderbuffers(1, &target.msaaColor);
+                glDeleteRenderbuffers(1, &target.msaaDepth);
+                target.msaaFbo = target.msaaColor = target.msaaDepth = 0;
+                target.samples = 0;
+                wantSamples = 0;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
+
+    GLuint DrawFbo() const { return target.msaaFbo ? target.msaaFbo : target.fbo; }
+
+    // ------------------------------------------------------------ uploads
+    GpuMesh* UseMesh(const DrawItem& it)
+    {
+        const Mesh* mesh = it.mesh;
+        GpuMesh& g = meshes[mesh];
+        g.lastUsedFrame = frame;
+        bool stale = g.owner.expired() || g.version != mesh->Version();
+        if (!stale) return g.vao ? &g : nullptr;
+        if (it.meshOwner) g.owner = *it.meshOwner;
+        g.version = mesh->Version();
+        Upload(*mesh, g);
+        return g.vao ? &g : nullptr;
+    }
+
+    void Upload(const Mesh& mesh, GpuMesh& g)
+    {
+        ++stats.meshUploads;
+        const size_t n = size_t(mesh.VertexCount());
+        const auto& pos = mesh.Vertices();
+        const auto& nor = mesh.Normals();
+        const auto& uv = mesh.Uvs();
+        const auto& col = mesh.Colors();
+        auto warnSize = [&](const char* what, size_t have) {
+            if (have != 0 && have != n)
+                Log::Warning(Cat("Renderer: mesh '", mesh.name, "' has ", have, " ", what, " for ", n,
+                                 " vertices; they are ignored"));
+        };
+        warnSize("normals", nor.size());
+        warnSize("UVs", uv.size());
+        warnSize("colours", col.size());
+        std::vector<MeshVertex> verts(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            MeshVertex& v = verts[i];
+            std::memcpy(v.position, &pos[i], sizeof v.position);
+            Vec3 nn = nor.size() == n ? nor[i] : Vec3(0, 1, 0);
+            std::memcpy(v.normal, &nn, sizeof v.normal);
+            Vec2 t = uv.size() == n ? uv[i] : Vec2(0);
+            std::memcpy(v.uv, &t, sizeof v.uv);
+            Rgba c = col.size() == n ? col[i] : Rgba::White();
+            v.color[0] = c.r;
+            v.color[1] = c.g;
+            v.color[2] = c.b;
+            v.color[3] = c.a;
+        }
+        std::vector<uint32_t> indices;
+        g.submeshes.assign(size_t(mesh.SubmeshCount()), {});
+        bool dropped = false;
+        for (int s = 0; s < mesh.SubmeshCount(); ++s)
+        {
+            const auto& tris = mesh.Triangles(s);
+            g.submeshes[size_t(s)].offset = indices.size() * sizeof(uint32_t);
+            for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            {
+                if (tris[t] >= n || tris[t + 1] >= n || tris[t + 2] >= n)
+                {
+                    dropped = true;
+                    continue;
+                }
+                indices.insert(indices.end(), {tris[t], tris[t + 1], tris[t + 2]});
+            }
+            g.submeshes[size_t(s)].count = GLsizei(indices.size() - g.submeshes[size_t(s)].offset / sizeof(uint32_t));
+            if (tris.size() % 3 != 0) dropped = true;
+        }
+        if (dropped)
+            Log::Warning(Cat("Renderer: mesh '", mesh.name,
+                             "' has triangles with indices past its vertices (or a partial triangle); they are skipped"));
+        if (!g.vao)
+        {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+        }
+        else
+        {
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
+    GLuint UseTexture(const std::shared_ptr<Texture2D>& tex)
+    {
+        if (!tex) return whiteTexture;
+        GpuTexture& g = textures[tex.get()];
+        if (!g.owner.expired() && g.version == tex->Version() && g.filter == tex->filter && g.wrap == tex->wrap)
+            return g.id;
+        ++stats.textureUploads;
+        g.owner = tex;
+        g.version = tex->Version();
+        g.filter = tex->filter;
+        g.wrap = tex->wrap;
+        if (!g.id) glGenTextures(1, &g.id);
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->Width(), tex->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->Data().data());
+        const bool mips = tex->HasMipChain() && tex->filter != TextureFilter::Point;
+        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        GLint minF = GL_LINEAR, magF = GL_LINEAR;
+        switch (tex->filter)
+        {
+        case TextureFilter::Point: minF = magF = GL_NEAREST; break;
+        case TextureFilter::Bilinear: minF = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+        case TextureFilter::Trilinear: minF = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
+        GLint wrap = tex->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        if (mips && maxAnisotropy > 1 && anisotropy > 1)
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(float(anisotropy), maxAnisotropy));
+        return g.id;
+    }
+
+    void Sweep()
+    {
+        for (auto it = meshes.begin(); it != meshes.end();)
+            if (it->second.owner.expired() && frame - it->second.lastUsedFrame > 2)
+            {
+                FreeMesh(it->second);
+                it = meshes.erase(it);
+            }
+            else
+                ++it;
+        for (auto it = textures.begin(); it != textures.end();)
+            if (it->second.owner.expired())
+            {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            }
+            else
+                ++it;
+    }
+
+    // ------------------------------------------------------------ state
+    const ShaderLook& LookOf(const Material& m)
+    {
+        auto it = looks.find(m.Shader());
+        if (it != looks.end()) return it->second;
+        if (unknownShaders.insert(m.Shader()).second)
+            Log::Warning(Cat("Renderer: material '", m.name, "' asks for the unknown shader '", m.Shader(),
+                             "'; it is drawn as Standard"));
+        return looks["Standard"];
+    }
+
+    void SetBlend(Blend b)
+    {
+        if (b == blend) return;
+        blend = b;
+        if (b == Blend::Opaque)
+            glDisable(GL_BLEND);
+        else
+        {
+            glEnable(GL_BLEND);
+            if (b == Blend::Alpha)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        }
+    }
+
+    void SetDepthWrite(bool on)
+    {
+        if (on == depthWrite) return;
+        depthWrite = on;
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+    }
+
+    void SetFrontCw(bool cw)
+    {
+        if (cw == frontCw) return;
+        frontCw = cw;
+        glFrontFace(cw ? GL_CW : GL_CCW);
+    }
+
+    void ResetState()
+    {
+        boundProgram = nullptr;
+        boundMaterial = nullptr;
+        blend = Blend::Alpha;
+        SetBlend(Blend::Opaque);
+        depthWrite = false;
+        SetDepthWrite(true);
+        frontCw = false;
+        SetFrontCw(true);
+    }
+
+    void UseProgram(Program& p, const CameraView& view)
+    {
+        if (boundProgram != &p)
+        {
+            glUseProgram(p.id);
+            boundProgram = &p;
+            boundMaterial = nullptr;
+        }
+        if (p.cameraEpoch == cameraEpoch) return;
+        p.cameraEpoch = cameraEpoch;
+        if (p.viewProjection >= 0) glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+        if (p.cameraPosition >= 0) glUniform3fv(p.cameraPosition, 1, glm::value_ptr(view.position));
+        if (p.lightViewProjection >= 0)
+            glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        if (p.lightDirection >= 0) glUniform3fv(p.lightDirection, 1, glm::value_ptr(light.direction));
+        if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(light.color));
+        if (p.skyColor >= 0) glUniform3fv(p.skyColor, 1, glm::value_ptr(sky));
+        if (p.groundColor >= 0) glUniform3fv(p.groundColor, 1, glm::value_ptr(ground));
+        if (p.shadowTexel >= 0) glUniform2f(p.shadowTexel, 1.0f / float(std::max(1, shadowSize)), 1.0f / float(std::max(1, shadowSize)));
+    }
+
+    void BindMaterial(Program& p, const Material& m, const ShaderLook& look)
+    {
+        if (boundMaterial == &m) return;
+        boundMaterial = &m;
+        for (const MaterialUniform& u : p.material)
+            switch (u.kind)
+            {
+            case UniformKind::Vec4:
+            {
+                Rgba fallback = u.name == "_MainTex_ST" ? Rgba(1, 1, 0, 0) : Rgba::White();
+                Rgba c = m.GetColor(u.name, fallback);
+                glUniform4f(u.location, c.r, c.g, c.b, c.a);
+                break;
+            }
+            case UniformKind::Float:
+            {
+                float def = 0;
+                if (u.name == "_Glossiness")
+                    def = look.glossiness;
+                else if (u.name == "_Metallic")
+                    def = look.metallic;
+                else if (u.name == "_Specular")
+                    def = look.specular;
+                glUniform1f(u.location, m.GetFloat(u.name, def));
+                break;
+            }
+            case UniformKind::Sampler:
+                glActiveTexture(GLenum(GL_TEXTURE0 + u.unit));
+                glBindTexture(GL_TEXTURE_2D, UseTexture(m.GetTexture(u.name)));
+                break;
+            }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // ------------------------------------------------------------ shadows
+    void ChooseLight(Engine& engine)
+    {
+        light = {};
+        light.direction = Math::Normalize(Vec3(0.28f, -0.45f, 1.0f));
+        for (Light* l : engine.Lights())
+            if (l->type == LightType::Directional)
+            {
+                light.direction = Math::Normalize(l->GetTransform().Forward());
+                light.color = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+                light.shadows = l->shadows;
+                break;
+            }
+    }
+
+    void RenderShadows(Engine& engine)
+    {
+        shadowActive = false;
+        if (!light.shadows || shadowSize <= 0) return;
+        // Fit the light's box around every opaque lit object that casts or receives a shadow.
+        bool any = false;
+        Vec3 mn(0), mx(0);
+        const Mat4 lightView = LightView(light.direction);
+        uint64_t key = 1469598103934665603ull;
+        auto mix = [&key](const void* data, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(data);
+            for (size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+        };
+        mix(&light.direction, sizeof light.direction);
+        mix(&shadowSize, sizeof shadowSize);
+        shadowCasters.clear();
+        for (const Renderer* r : engine.Renderers())
+        {
+            if (!r->castShadows && !r->receiveShadows) continue;
+            const Material* mat = r->SharedMaterial().get();
+            if (!mat || mat->renderQueue < RenderQueue::Geometry || mat->IsTransparent()) continue;
+            if (LookOf(*mat).program != kLit) continue;
+            const auto* f = r->Object().GetComponent<MeshFilter>();
+            if (!f || !f->mesh || f->mesh->VertexCount() == 0) continue;
+            const Mat4& model = r->GetTransform().LocalToWorld();
+            const Mesh* mesh = f->mesh.get();
+            const uint64_t version = mesh->Version();
+            const bool casts = r->castShadows;
+            mix(&model, sizeof model);
+            mix(&mesh, sizeof mesh);
+            mix(&version, sizeof version);
+            mix(&casts, sizeof casts);
+            if (casts) shadowCasters.push_back({r, &f->mesh});
+            Bounds wb = TransformBounds(lightView * model, mesh->GetBounds());
+            if (!any)
+            {
+                mn = wb.Min();
+                mx = wb.Max();
+                any = true;
+            }
+            else
+            {
+                mn = glm::min(mn, wb.Min());
+                mx = glm::max(mx, wb.Max());
+            }
+        }
+        if (!any) return;
+        if (shadowBuilt == shadowSize && key == shadowKey)
+        {
+            shadowActive = true; // nothing moved: last frame's map still holds
+            return;
+        }
+        if (shadowBuilt != shadowSize)
+        {
+            if (!shadowTexture) glGenTextures(1, &shadowTexture);
+            glBindTexture(GL_TEXTURE_2D, shadowTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            {
+                Log::Warning("Renderer: no shadow map on this driver; drawing without shadows");
+                shadowSize = 0;
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                return;
+            }
+            shadowBuilt = shadowSize;
+        }
+        Vec3 pad = (mx - mn) * 0.02f + Vec3(0.05f);
+        mn -= pad;
+        mx += pad;
+        Mat4 proj = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f);
+        lightViewProjection = proj * lightView;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        SetDepthWrite(true);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        Program& p = programs[kShadow];
+        glUseProgram(p.id);
+        boundProgram = &p;
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        for (const auto& [r, mesh] : shadowCasters)
+        {
+            DrawItem it;
+            it.mesh = mesh->get();
+            it.meshOwner = mesh;
+            GpuMesh* g = UseMesh(it);
+            if (!g) continue;
+            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(r->GetTransform().LocalToWorld()));
+            glBindVertexArray(g->vao);
+            for (const auto& s : g->submeshes)
+                if (s.count)
+                {
+                    glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
+                    ++stats.drawCalls;
+                }
+        }
+        glEnable(GL_CULL_FACE);
+        shadowActive = true;
+        shadowKey = key;
+        ++stats.shadowRedraws;
+    }
+
+    // ------------------------------------------------------------ cameras
+    void DrawItemNow(const DrawItem& it, const CameraView& view)
+    {
+        const Material& mat = *it.material;
+        const ShaderLook& look = LookOf(mat);
+        Program& p = programs[look.program];
+        const bool transparent = mat.IsTransparent();
+        SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
+        SetDepthWrite(!transparent);
+
+        if (it.particles)
+        {
+            particleVerts.clear();
+            it.particles->AppendQuads(view.right, view.up, particleVerts);
+            if (particleVerts.empty()) return;
+            UseProgram(p, view);
+            BindMaterial(p, mat, look);
+            SetFrontCw(true);
+            const size_t quads = particleVerts.size() / 4;
+            if (quadIndices.size() < quads * 6)
+            {
+                size_t have = quadIndices.size() / 6;
+                for (size_t q = have; q < quads; ++q)
+                {
+                    uint32_t b = uint32_t(q * 4);
+                    quadIndices.insert(quadIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+                }
+            }
+            glBindVertexArray(streamVao);
+            glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+            size_t vbytes = particleVerts.size() * sizeof(ParticleVertex);
+            if (vbytes > streamVboSize)
+            {
+                streamVboSize = vbytes * 2;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamVboSize), nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), particleVerts.data());
+            size_t ibytes = quads * 6 * sizeof(uint32_t);
+            if (ibytes > streamIboSize)
+            {
+                streamIboSize = quadIndices.size() * sizeof(uint32_t);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIboSize), quadIndices.data(), GL_STATIC_DRAW);
+            }
+            glDisable(GL_CULL_FACE);
+            glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+            glEnable(GL_CULL_FACE);
+            ++stats.drawCalls;
+            stats.triangles += int(quads * 2);
+            return;
+        }
+
+        GpuMesh* g = UseMesh(it);
+        if (!g || size_t(it.submesh) >= g->submeshes.size() || g->submeshes[size_t(it.submesh)].count == 0) return;
+        UseProgram(p, view);
+        BindMaterial(p, mat, look);
+        if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        if (p.normalMatrix >= 0)
+        {
+            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+        }
+        if (p.shadowStrength >= 0)
+            glUniform1f(p.shadowStrength, shadowActive && it.renderer->receiveShadows ? 0.62f : 0.0f);
+        SetFrontCw(!it.mirrored);
+        glBindVertexArray(g->vao);
+        const auto& s = g->submeshes[size_t(it.submesh)];
+        glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
+        ++stats.drawCalls;
+        stats.triangles += s.count / 3;
+    }
+
+    void RenderCamera(Engine& engine, const Camera& cam)
+    {
+        CameraView view = CameraView::Of(cam);
+        Rect px = view.pixels;
+        int x = int(std::lround(px.x)), y = int(std::lround(px.y));
+        int w = int(std::lround(px.width)), h = int(std::lround(px.height));
+        if (w <= 0 || h <= 0) return;
+        ++cameraEpoch;
+        glViewport(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+        SetDepthWrite(true);
+        if (cam.clear == CameraClear::SolidColor)
+        {
+            glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        else if (cam.clear == CameraClear::DepthOnly)
+            glClear(GL_DEPTH_BUFFER_BIT);
+
+        builder.Build(view, engine.Renderers(), items);
+        stats.culled += builder.Culled();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowActive ? shadowTexture : 0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        for (const DrawItem& it : items) DrawItemNow(it, view);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // ------------------------------------------------------------ UI
+    void RenderUi(Engine& engine)
+    {
+        IUiDrawSource* src = engine.UiDrawSource();
+        if (!src) return;
+        const UiDrawData* data = src->BuildDrawData();
+        if (!data || data->batches.empty()) return;
+        const int w = target.width, h = target.height;
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        SetBlend(Blend::Alpha);
+        Program& p = programs[kUi];
+        glUseProgram(p.id);
+        boundProgram = &p;
+        glUniform2f(p.screenSize, float(w), float(h));
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        for (const UiBatch& b : data->batches)
+        {
+            if (b.vertices.empty() || b.indices.empty()) continue;
+            size_t vbytes = b.vertices.size() * sizeof(UiVertex), ibytes = b.indices.size() * sizeof(uint32_t);
+            if (vbytes > uiVboSize)
+            {
+                uiVboSize = std::max(vbytes, size_t(64 * 1024));
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVboSize), nullptr, GL_STREAM_DRAW);
+            }
+            if (ibytes > uiIboSize)
+            {
+                uiIboSize = std::max(ibytes, size_t(32 * 1024));
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIboSize), nullptr, GL_STREAM_DRAW);
+            }
+            // Indices past the batch's vertices would read outside the buffer: drop those triangles.
+            const uint32_t nv = uint32_t(b.vertices.size());
+            const std::vector<uint32_t>* idx = &b.indices;
+            std::vector<uint32_t> safe;
+            for (uint32_t i : b.indices)
+                if (i >= nv)
+                {
+                    for (size_t t = 0; t + 2 < b.indices.size(); t += 3)
+                        if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
+                            safe.insert(safe.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
+                    idx = &safe;
+                    break;
+                }
+            if (idx->empty()) continue;
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), b.vertices.data());
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(idx->size() * sizeof(uint32_t)), idx->data());
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, UseTexture(b.texture));
+            glActiveTexture(GL_TEXTURE0);
+            glUniform1i(p.mode, !b.texture ? 0 : (b.alphaIsCoverage ? 2 : 1));
+            if (b.hasClip)
+            {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), std::max(0, int(std::ceil(b.clip.width))),
+                          std::max(0, int(std::ceil(b.clip.height))));
+            }
+            else
+                glDisable(GL_SCISSOR_TEST);
+            glDrawElements(GL_TRIANGLES, GLsizei(idx->size()), GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+            stats.triangles += int(idx->size() / 3);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+    }
+
+    // ------------------------------------------------------------ the frame
+    void ApplyScreenSwitches(ScreenState& s)
+    {
+        if (!vsyncKnown || s.vsync != vsyncApplied)
+        {
+            vsyncKnown = true;
+            vsyncApplied = s.vsync;
+            if (surface.swapInterval && !surface.swapInterval(s.vsync ? 1 : 0) && s.vsync)
+            {
+                Log::Warning("Renderer: the driver refused vertical sync; running without it");
+                s.vsync = vsyncApplied = false;
+            }
+        }
+        wantSamples = s.msaaSamples;
+    }
+
+    void Frame(Engine& engine)
+    {
+        ++frame;
+        stats = {};
+        ScreenState& screen = engine.Screen();
+        ApplyScreenSwitches(screen);
+        const int w = std::max(1, screen.width), h = std::max(1, screen.height);
+        if (!EnsureTarget(w, h)) return;
+        if (target.samples != screen.msaaSamples && screen.msaaSamples > 1) screen.msaaSamples = std::max(target.samples, 0);
+        ResetState();
+        glEnable(GL_DEPTH_TEST);
+
+        ChooseLight(engine);
+        RenderShadows(engine);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, DrawFbo());
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        SetDepthWrite(true);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (target.samples > 1) glEnable(GL_MULTISAMPLE);
+        for (Camera* c : Camera::AllCameras()) RenderCamera(engine, *c);
+        RenderUi(engine);
+
+        if (target.msaaFbo)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target.msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (surface.present)
+        {
+            Vec2i ds = surface.drawableSize ? surface.drawableSize() : Vec2i(w, h);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, ds.x, ds.y, GL_COLOR_BUFFER_BIT,
+                              ds.x == w && ds.y == h ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            surface.present();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (frame % 180 == 0) Sweep();
+    }
+};
+
+GlRenderer::GlRenderer(GlSurface surface) : m(std::make_unique<Impl>())
+{
+    m->surface = std::move(surface);
+    m->ok = m->Init();
+    if (m->ok) glFrontFace(GL_CW);
+}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::Ok() const { return m->ok; }
+const std::string& GlRenderer::Error() const { return m->error; }
+const GlRendererStats& GlRenderer::LastStats() const { return m->stats; }
+int GlRenderer::MsaaSamples() const { return m->target.samples; }
+
+void GlRenderer::Render(Engine& engine)
+{
+    if (!m->ok) return;
+    m->Frame(engine);
+}
+
+void GlRenderer::SetVsync(bool on)
+{
+    if (Engine::Exists()) Engine::Get().Screen().vsync = on;
+    m->vsyncKnown = false;
+}
+
+void GlRenderer::SetMsaa(int samples)
+{
+    if (Engine::Exists()) Engine::Get().Screen().msaaSamples = samples;
+    m->wantSamples = samples;
+}
+
+void GlRenderer::SetShadowMapSize(int size) { m->shadowSize = std::clamp(size, 0, 8192); }
+
+bool GlRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    if (!m->ok || !m->target.fbo) return false;
+    width = m->target.width;
+    height = m->target.height;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->target.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // The window is opaque: store the picture opaque too.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool GlRenderer::SaveScreenshot(const std::string& path)
+{
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!ReadFrame(px, w, h))
+    {
+        Log::Error(Cat("Screenshot ", path, ": nothing has been rendered yet"));
+        return false;
+    }
+    Texture2D t(w, h, false);
+    t.MutableData() = std::move(px);
+    if (!t.SavePng(path))
+    {
+        Log::Error(Cat("Screenshot: cannot write ", path));
+        return false;
+    }
+    Log::Info(Cat("Screenshot written: ", path, " (", w, "x", h, ")"));
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The OpenGL 3.3 core renderer. Needs a current GL context (the platform window makes one) for its
+// whole life, from construction to destruction.
+//
+// A frame: the key light's shadow map; then each enabled camera in depth order draws, into its
+// viewport, its draw list (gl/DrawList.h: opaque queues, then transparent back to front); then the
+// UI draw data of Engine::UiDrawSource(). Everything goes into an offscreen frame (multisampled when
+// MSAA is on) of the screen's size; it is resolved, copied to the window and presented. The resolved
+// frame is what SaveScreenshot writes, so a screenshot is exactly what the player saw.
+//
+// Meshes and textures are uploaded on first use and again when their Version() changes; GPU copies
+// of meshes and textures that no longer exist are freed every few seconds.
+#include "engine/render/IRenderer.h"
+#include "engine/render/gl/DrawList.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// What the renderer needs of the window it draws to.
+struct GlSurface
+{
+    std::function<void()> present;                   ///< swap buffers
+    std::function<bool(int interval)> swapInterval;  ///< 0 off, 1 on; false when refused
+    std::function<Vec2i()> drawableSize;             ///< window size in pixels
+};
+
+struct GlRendererStats
+{
+    int drawCalls = 0;
+    int triangles = 0;
+    int culled = 0;
+    int meshUploads = 0;
+    int textureUploads = 0;
+    int shadowRedraws = 0; ///< 0 when the shadow map of the last frame was reused
+};
+
+class GlRenderer : public IRenderer
+{
+public:
+    /// Compiles the programs; on failure `Ok()` is false and `Error()` says why.
+    explicit GlRenderer(GlSurface surface);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    bool Ok() const;
+    const std::string& Error() const;
+
+    void Render(Engine& engine) override;
+    const char* Name() const override { return "opengl"; }
+    bool SaveScreenshot(const std::string& path) override;
+    void SetVsync(bool on) override;
+    /// 0 or 1: off; 2, 4, 8 ...: samples (clamped to what the driver offers). Applied next frame.
+    void SetMsaa(int samples) override;
+
+    /// Reads the last frame (RGBA, rows bottom to top).
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Shadow map size (square); 0 switches shadows off.
+    void SetShadowMapSize(int size);
+    const GlRendererStats& LastStats() const;
+    int MsaaSamples() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};

@@ -1,0 +1,221 @@
+#include "engine/render/gl/GlShaders.h"
+
+namespace GlShaders
+{
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec4 _MainTex_ST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+void main()
+{
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vColor = aColor;
+    vShadow = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+uniform vec4 _Color;
+uniform vec4 _bLayerColorA;
+uniform sampler2D _MainTex;
+uniform float _Glossiness;
+uniform float _Metallic;
+uniform float _Specular;
+uniform vec3 uLightDirection;   // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uCameraPosition;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;  // 0 when this object receives no shadow
+uniform vec2 uShadowTexel;
+out vec4 fragColor;
+
+float Shadow(vec3 n, vec3 l)
+{
+    if (uShadowStrength <= 0.0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.004 * (1.0 - clamp(dot(n, -l), 0.0, 1.0));
+    // Four filtered taps (each a 2x2 comparison) on a rotated grid: a soft penumbra for little work.
+    vec2 t = uShadowTexel;
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-1.5, -0.5) * t, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -1.5) * t, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(1.5, 0.5) * t, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 1.5) * t, p.z - bias));
+    return mix(1.0, sum * 0.25, uShadowStrength);
+}
+
+void main()
+{
+    vec4 tex = texture(_MainTex, vUv);
+    vec4 base = _Color * tex * vColor;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = normalize(uLightDirection);
+    vec3 v = normalize(uCameraPosition - vWorld);
+    float ndl = max(dot(n, -l), 0.0);
+    float shadow = Shadow(n, l);
+
+    // Sky from above (+y) and from the viewer's side, warm bounce from below.
+    float up = n.y * 0.5 + 0.5;
+    vec3 ambient = mix(uGroundColor, uSkyColor, up);
+    float metal = clamp(_Metallic, 0.0, 1.0);
+    vec3 diffuse = base.rgb * (ambient * (1.0 - 0.55 * metal) + uLightColor * ndl * shadow * (1.0 - 0.5 * metal));
+
+    float gloss = clamp(_Glossiness, 0.0, 1.0);
+    float power = exp2(2.0 + gloss * 9.0);
+    vec3 h = normalize(v - l);
+    float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 64.0 * ndl * shadow;
+    vec3 specColor = mix(vec3(_Specular), base.rgb * 1.4, metal);
+    vec3 color = diffuse + specColor * uLightColor * spec;
+
+    // Metals mirror a soft studio: bright above, dark band at the horizon, warm floor.
+    vec3 r = reflect(-v, n);
+    float sky = smoothstep(-0.3, 0.7, r.y);
+    vec3 studio = mix(uGroundColor * 0.6, uSkyColor * 1.35, sky) * (0.75 + 0.25 * smoothstep(0.55, 0.95, r.y));
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    color += studio * base.rgb * metal * 0.9 + studio * fresnel * (0.06 + 0.25 * metal) * gloss;
+
+    color *= _bLayerColorA.rgb;
+    fragColor = vec4(color, base.a * _bLayerColorA.a);
+}
+)";
+
+const char* const kUnlitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform vec4 _MainTex_ST;
+out vec2 vUv;
+out vec4 vColor;
+void main()
+{
+    vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vColor = aColor;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kUnlitFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main()
+{
+    fragColor = _Color * texture(_MainTex, vUv) * vColor;
+}
+)";
+
+const char* const kChalkFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform vec4 _TintColor;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main()
+{
+    vec4 c = _Color * _TintColor * texture(_MainTex, vUv) * vColor;
+    fragColor = c;
+}
+)";
+
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main()
+{
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main()
+{
+    fragColor = _Color * vColor * texture(_MainTex, vUv);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main()
+{
+    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main()
+{
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uMode;  // 0 plain colour, 1 texture colour, 2 texture alpha as coverage
+out vec4 fragColor;
+void main()
+{
+    if (uMode == 0)
+        fragColor = vColor;
+    else if (uMode == 1)
+        fragColor = vColor * texture(uTexture, vUv);
+    else
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).a);
+}
+)";
+
+} // namespace GlShaders

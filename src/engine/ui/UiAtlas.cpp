@@ -1,0 +1,141 @@
+#include "engine/ui/UiAtlas.h"
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+struct DefaultState
+{
+    std::shared_ptr<UiAtlas> atlas;
+    bool tried = false;
+    std::string root;
+};
+DefaultState& Defaults()
+{
+    static DefaultState s;
+    return s;
+}
+} // namespace
+
+std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::shared_ptr<Texture2D> texture,
+                                           const std::string& sourceName)
+{
+    nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object())
+    {
+        Log::Error(Cat("[UI] The atlas ", sourceName,
+                       " is not an atlas description (expected an object with \"sprites\")"));
+        return nullptr;
+    }
+    if (!texture)
+    {
+        Log::Error(Cat("[UI] The atlas ", sourceName, " has no picture"));
+        return nullptr;
+    }
+    auto atlas = std::make_shared<UiAtlas>();
+    atlas->m_name = sourceName;
+    atlas->m_texture = std::move(texture);
+    const float tw = float(atlas->m_texture->Width()), th = float(atlas->m_texture->Height());
+    for (auto& [name, s] : doc["sprites"].items())
+    {
+        if (!s.is_object() || !s.contains("x") || !s.contains("y") || !s.contains("w") || !s.contains("h"))
+        {
+            Log::Warning(Cat("[UI] The atlas ", sourceName, " describes the sprite '", name,
+                             "' without x, y, w, h; skipped"));
+            continue;
+        }
+        UiSpriteData d;
+        d.name = name;
+        auto num = [&](const char* k) { return s[k].is_number() ? s[k].get<float>() : -1.0f; };
+        float x = num("x"), y = num("y"), w = num("w"), h = num("h");
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > tw || y + h > th)
+        {
+            Log::Warning(Cat("[UI] The sprite '", name, "' of the atlas ", sourceName,
+                             " lies outside its picture; skipped"));
+            continue;
+        }
+        d.pixels = {x, th - (y + h), w, h};
+        if (s.contains("border") && s["border"].is_array() && s["border"].size() == 4)
+        {
+            const auto& b = s["border"];
+            auto part = [&](size_t i) { return b[i].is_number() ? std::max(0.0f, b[i].get<float>()) : 0.0f; };
+            d.border = {part(0), part(1), part(2), part(3)};
+        }
+        d.uv0 = {d.pixels.x / tw, d.pixels.y / th};
+        d.uv1 = {(d.pixels.x + w) / tw, (d.pixels.y + h) / th};
+        atlas->m_sprites[name] = d;
+    }
+    return atlas;
+}
+
+std::shared_ptr<UiAtlas> UiAtlas::Load(const std::string& relativeJsonPath)
+{
+    auto text = Assets::ReadText(relativeJsonPath);
+    if (!text)
+    {
+        Log::Error(Cat("[UI] Cannot read the atlas ", Assets::Path(relativeJsonPath)));
+        return nullptr;
+    }
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    std::string picture = doc.is_object() ? doc.value("texture", std::string()) : std::string();
+    if (picture.empty() || picture.find("..") != std::string::npos)
+    {
+        Log::Error(Cat("[UI] The atlas ", relativeJsonPath, " names no picture (\"texture\")"));
+        return nullptr;
+    }
+    std::filesystem::path folder = std::filesystem::path(relativeJsonPath).parent_path();
+    auto texture = Texture2D::Load(Assets::Path((folder / picture).string()));
+    if (!texture) return nullptr;
+    texture->filter = TextureFilter::Bilinear;
+    texture->wrap = TextureWrap::Clamp;
+    return FromJson(*text, std::move(texture), relativeJsonPath);
+}
+
+std::shared_ptr<UiAtlas> UiAtlas::Default()
+{
+    DefaultState& s = Defaults();
+    if (s.root != Assets::Root())
+    {
+        s.root = Assets::Root();
+        if (s.tried && !s.atlas) s.tried = false; // another asset folder may have it
+    }
+    if (!s.tried)
+    {
+        s.tried = true;
+        s.atlas = Load("UI/ui_atlas.json");
+    }
+    return s.atlas;
+}
+
+void UiAtlas::SetDefault(std::shared_ptr<UiAtlas> atlas)
+{
+    Defaults().atlas = std::move(atlas);
+    Defaults().tried = Defaults().atlas != nullptr;
+}
+
+const UiSpriteData* UiAtlas::Find(const std::string& name) const
+{
+    auto it = m_sprites.find(name);
+    return it == m_sprites.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> UiAtlas::SpriteNames() const
+{
+    std::vector<std::string> out;
+    for (auto& [n, s] : m_sprites)
+        out.push_back(n);
+    return out;
+}
+
+void UiAtlas::Add(UiSpriteData sprite)
+{
+    std::string n = sprite.name;
+    m_sprites[n] = std::move(sprite);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Decides which level is played and puts it on the stage: the fixed start order for the first levels,
+// then a random record, never the same one twice in a row. The old level object is destroyed at
+// once, before the next one is instantiated.
+#include "engine/anim/AnimationCurve.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "game/Levels/PuzzleLevelData.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tollendal::Joinwright::Gameplay
+{
+/// Records are shared and compared by identity (the same record object), never by content.
+using LevelRecord = std::shared_ptr<PuzzleLevelData>;
+
+class LevelLoader : public Component
+{
+public:
+    /// Curve of the short sink of a finished plank (time 0-1).
+    AnimationCurve m_PlankAnimCurve;
+    /// Asset path of the base level template (root carries PuzzleLevel and Level).
+    std::string m_BasePuzzleLevelTemplate = "PuzzleLevel";
+    /// Entry k - 1 is played as level number k.
+    std::vector<LevelRecord> m_StartLevelOrder;
+    /// Every level record of the game, in the order the asset folder lists them.
+    std::vector<LevelRecord> m_AllLevels;
+
+    /// Loads every record of "PuzzleLevels" and becomes the loader of the running game.
+    void Awake() override;
+    /// Puts the first level on stage.
+    void Start() override;
+    void OnDestroy() override;
+
+    /// Replaces the level on stage by the next one, at once (the new level exists on return).
+    /// Without a loader: nothing. When the game scene runs without a UI, the saved level number is
+    /// raised first (the main screen's next-level button does that otherwise).
+    static void LoadNextLevel();
+    /// Number of records in m_AllLevels; 0 without a loader.
+    static int GetTotalLevelCount();
+    /// First record whose name equals `levelName`; none if no record matches or no loader exists.
+    static LevelRecord GetPuzzleLevelData(const std::string& levelName);
+    /// m_PlankAnimCurve; without a loader a curve that is 0 everywhere.
+    static AnimationCurve GetPlankAnimationCurve();
+
+    /// The loader of the running game scene, or nullptr.
+    static LevelLoader* Get();
+    /// Root of the level instance on stage (nullptr when none).
+    SceneObject* CurrentLevelObject() const { return m_CurrentLevelObject.Get(); }
+    /// The record loaded last.
+    const LevelRecord& LastPlayedLevel() const { return m_LastPlayedLevel; }
+    /// Fills m_StartLevelOrder from record names (the designers' order); unknown names are
+    /// reported and skipped.
+    void SetStartOrder(const std::vector<std::string>& names);
+
+private:
+    void LoadNextLevel_Internal();
+    void LoadRandomLevel();
+    void LoadLevel(const LevelRecord& levelData);
+    Routine _LoadNextLevel();
+
+    LevelRecord m_LastPlayedLevel;
+    Handle<SceneObject> m_CurrentLevelObject;
+};
+} // namespace Tollendal::Joinwright::Gameplay

@@ -1,0 +1,189 @@
+#include "game/Gameplay/ShapeButton.h"
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/Gameplay/ChalkOutline.h"
+#include "game/Gameplay/GameController.h"
+#include "game/Gameplay/Level.h"
+#include "game/Gameplay/Plank.h"
+#include "game/Progression/SaveGame.h"
+#include "game/UI/TutorialFingers.h"
+
+namespace Tollendal::Joinwright::UI
+{
+using Gameplay::ChalkOutline;
+using Gameplay::GameController;
+using Gameplay::Level;
+using Gameplay::Plank;
+
+Handle<ChalkOutline> ShapeButton::s_HoveredOutline;
+
+namespace
+{
+constexpr float kHoverHeightShare = 0.3f;
+constexpr float kTiltLimitDegrees = 30.0f;
+constexpr float kTiltFollow = 9.0f;
+constexpr float kPopFromScale = 0.25f;
+constexpr float kPopSeconds = 0.15f;
+
+Camera* DragCamera()
+{
+    if (Camera* main = Camera::Main()) return main;
+    GameController* gc = GameController::Instance();
+    return gc ? gc->GetGameCamera() : nullptr;
+}
+
+Plank* PlankOf(ChalkOutline* outline)
+{
+    return outline ? outline->m_ParentPlank.Get() : nullptr;
+}
+} // namespace
+
+void ShapeButton::Init(int pieceIndex)
+{
+    m_PieceIndex = pieceIndex;
+    auto preview = Level::GetPiecePreviewTexture(pieceIndex);
+    m_Texture.Set(preview);
+    m_TextureShadow.Set(preview);
+}
+
+std::shared_ptr<Material> ShapeButton::CopyMaterial() const
+{
+    SceneObject* piece = m_DraggedPiece.Get();
+    MeshRenderer* r = piece ? piece->GetComponent<MeshRenderer>() : nullptr;
+    return r ? r->GetMaterial() : nullptr;
+}
+
+void ShapeButton::Tint(Rgba color)
+{
+    if (auto material = CopyMaterial()) material->SetColor("_bLayerColorA", color);
+}
+
+void ShapeButton::UnhoverPrevious(int pieceIndex)
+{
+    if (Plank* plank = PlankOf(s_HoveredOutline.Get())) plank->OnShapeHover(false, pieceIndex);
+}
+
+void ShapeButton::OnDragDropStart(Vec2 pointer)
+{
+    TutorialSwipeFinger::sPlayerCompletedMove = true;
+    m_InterpolatedMovement = Vec2(0, 0);
+    m_LastDelta = Vec2(0, 0);
+    m_Accepted = false;
+    // A hover left over from an earlier drag would make the first move over the same outline look
+    // like "nothing changed" and leave the new copy untinted.
+    UnhoverPrevious(m_PieceIndex);
+    s_HoveredOutline.Reset();
+
+    if (SceneObject* old = m_WoodPiece.Get()) SceneObject::DestroyImmediate(old);
+    SceneObject* root = SceneObject::Create("Active Shape Button Piece", nullptr);
+    SceneObject* attach = SceneObject::Create("Attach Point", root);
+    attach->GetTransform().SetLocalPosition(-Level::GetPieceMeshOffset(m_PieceIndex));
+    SceneObject* piece = SceneObject::Create("Dragged Piece", attach);
+    piece->GetTransform().SetLocalRotation(Math::AngleAxis(-90.0f, Vec3(1, 0, 0)));
+    piece->GetTransform().SetLocalScale(Vec3(m_ObjectScale));
+    piece->AddComponent<MeshFilter>()->mesh = Level::GetWoodPieceMesh(m_PieceIndex);
+    auto* renderer = piece->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(
+        GameController::GetWoodMaterial(SaveGame::EWoodUnlockType(SaveGame::GetCurrentWood())));
+    renderer->castShadows = false;
+    m_WoodPiece = Handle<SceneObject>(root);
+    m_DraggedPiece = Handle<SceneObject>(piece);
+
+    auto* pop = piece->AddComponent<TweenScale>();
+    pop->from = Vec3(kPopFromScale);
+    pop->to = piece->GetTransform().LocalScale();
+    pop->duration = kPopSeconds;
+    pop->style = TweenStyle::Once;
+    pop->ResetToBeginning();
+    pop->PlayForward();
+
+    m_Texture.SetAlpha(0.0f);
+    // The copy appears under the pointer at once rather than at the origin until the first move.
+    if (Camera* cam = DragCamera())
+    {
+        const Ray ray = cam->ScreenPointToRay(pointer);
+        root->GetTransform().SetPosition(ray.origin + ray.direction * m_DistanceToCamera + m_Offset);
+    }
+}
+
+void ShapeButton::OnDragDropMove(Vec2 pointer, Vec2 delta)
+{
+    SceneObject* copy = m_WoodPiece.Get();
+    if (!copy) return;
+    if (Camera* cam = DragCamera())
+    {
+        const Ray ray = cam->ScreenPointToRay(pointer);
+        copy->GetTransform().SetPosition(ray.origin + ray.direction * m_DistanceToCamera + m_Offset);
+    }
+    m_LastDelta = delta;
+
+    if (pointer.y > kHoverHeightShare * float(Screen::Height()))
+    {
+        for (ChalkOutline* outline : Level::GetActiveOutlines())
+        {
+            Plank* plank = PlankOf(outline);
+            if (!plank || !plank->CanBeDropped()) continue;
+            if (s_HoveredOutline.Get() == outline) return;
+            UnhoverPrevious(m_PieceIndex);
+            s_HoveredOutline = Handle<ChalkOutline>(outline);
+            plank->OnShapeHover(true, m_PieceIndex);
+            const bool matching = m_PieceIndex == plank->m_PieceIndex;
+            Tint(matching ? m_PlaceableColor : m_NotPlaceableColor);
+            if (GameController::s_UseSnapping) copy->SetActive(!matching);
+            return;
+        }
+    }
+    UnhoverPrevious(m_PieceIndex);
+    s_HoveredOutline.Reset();
+    Tint(m_NotPlaceableColor);
+    copy->SetActive(true);
+}
+
+void ShapeButton::OnDragDropEnd(Vec2 pointer, SceneObject* surface)
+{
+    (void)pointer;
+    (void)surface;
+    bool accepted = false;
+    if (Plank* plank = PlankOf(s_HoveredOutline.Get()))
+    {
+        accepted = plank->OnShapeDropped(m_PieceIndex);
+        GameController::SendUIEvent("PieceDroppedCorrectly");
+    }
+    if (SceneObject* copy = m_WoodPiece.Get()) SceneObject::DestroyImmediate(copy);
+    m_WoodPiece.Reset();
+    m_DraggedPiece.Reset();
+    m_Texture.SetAlpha(1.0f);
+    m_Accepted = accepted;
+    if (accepted) SceneObject::Destroy(&Object());
+}
+
+void ShapeButton::Update()
+{
+    SceneObject* copy = m_WoodPiece.Get();
+    if (!copy) return;
+    const float dt = Time::DeltaTime();
+    const float k = Math::Clamp01(kTiltFollow * dt);
+    m_InterpolatedMovement = m_InterpolatedMovement * (1.0f - k) + m_LastDelta * k;
+
+    Vec3 right(1, 0, 0), up(0, 1, 0);
+    if (Camera* cam = DragCamera())
+    {
+        right = cam->GetTransform().Right();
+        up = cam->GetTransform().Up();
+    }
+    const float pitch = Math::Clamp(m_InterpolatedMovement.y, -kTiltLimitDegrees, kTiltLimitDegrees);
+    const float yaw = Math::Clamp(-m_InterpolatedMovement.x, -kTiltLimitDegrees, kTiltLimitDegrees);
+    copy->GetTransform().SetRotation(Math::AngleAxis(pitch, right) * Math::AngleAxis(yaw, up));
+    m_LastDelta = m_LastDelta * (1.0f - Math::Clamp01(dt));
+}
+
+void ShapeButton::OnDestroy()
+{
+    // A button removed mid-drag takes its copy with it.
+    if (SceneObject* copy = m_WoodPiece.Get()) SceneObject::DestroyImmediate(copy);
+}
+} // namespace Tollendal::Joinwright::UI

@@ -1,0 +1,207 @@
+#include "game/Progression/SaveGame.h"
+
+#include "engine/core/Engine.h"
+
+namespace
+{
+Handle<SaveGame>& InstanceHandle()
+{
+    static Handle<SaveGame> instance;
+    return instance;
+}
+constexpr size_t kFieldCount = 18;
+} // namespace
+
+std::function<void(const std::vector<std::pair<std::string, int>>&)> SaveGame::s_OnSaved;
+
+const std::vector<std::pair<std::string, int>>& SaveGame::Keys()
+{
+    static const std::vector<std::pair<std::string, int>> keys = {
+        {"CurrentLevel", 1},    {"CurrentStars", 0}, {"Coins", 0},
+        {"CurrentWood", 0},     {"CurrentScrew", 0}, {"Wood_Bamboo", 1},
+        {"Wood_Distressed", 0}, {"Wood_Painted", 0}, {"Wood_Oak", 0},
+        {"Wood_Plywood", 0},    {"Wood_Plastic", 0}, {"Screw_01", 1},
+        {"Screw_02", 0},        {"Screw_03", 0},     {"Screw_04", 0},
+        {"Screw_05", 0},        {"Screw_06", 0},     {"GalleryNextUnlockIndex", -1},
+    };
+    return keys;
+}
+
+int* SaveGame::Field(size_t index)
+{
+    int* fields[kFieldCount] = {
+        &m_CurrentLevelIndex,     &m_CurrentStars,       &m_Coins,
+        &m_CurrentWood,           &m_CurrentScrew,       &m_WoodUnlock_Bamboo,
+        &m_WoodUnlock_Distressed, &m_WoodUnlock_Painted, &m_WoodUnlock_Oak,
+        &m_WoodUnlock_Plywood,    &m_WoodUnlock_Plastic, &m_ScrewUnlock_01,
+        &m_ScrewUnlock_02,        &m_ScrewUnlock_03,     &m_ScrewUnlock_04,
+        &m_ScrewUnlock_05,        &m_ScrewUnlock_06,     &m_GalleryNextUnlockIndex,
+    };
+    return index < kFieldCount ? fields[index] : nullptr;
+}
+
+int* SaveGame::WoodFlag(int type)
+{
+    return type >= 0 && type < kUnlockKinds ? Field(5 + size_t(type)) : nullptr;
+}
+int* SaveGame::ScrewFlag(int type)
+{
+    return type >= 0 && type < kUnlockKinds ? Field(11 + size_t(type)) : nullptr;
+}
+
+std::vector<std::pair<std::string, int>> SaveGame::Values() const
+{
+    std::vector<std::pair<std::string, int>> values;
+    values.reserve(kFieldCount);
+    auto* self = const_cast<SaveGame*>(this);
+    for (size_t i = 0; i < kFieldCount; ++i)
+        values.emplace_back(Keys()[i].first, *self->Field(i));
+    return values;
+}
+
+void SaveGame::OnEnable()
+{
+    InstanceHandle() = Handle<SaveGame>(this);
+    Load();
+}
+
+void SaveGame::OnDestroy()
+{
+    if (InstanceHandle().Get() == this) InstanceHandle().Reset();
+}
+
+SaveGame* SaveGame::Instance()
+{
+    return InstanceHandle().Get();
+}
+
+void SaveGame::Load()
+{
+    SaveGame* s = Instance();
+    if (!s) return;
+    IPreferences& prefs = Engine::Get().Preferences();
+    const auto& keys = Keys();
+    for (size_t i = 0; i < kFieldCount; ++i)
+        *s->Field(i) = prefs.GetInt(keys[i].first, keys[i].second);
+}
+
+void SaveGame::Save()
+{
+    SaveGame* s = Instance();
+    if (!s) return;
+    IPreferences& prefs = Engine::Get().Preferences();
+    const auto values = s->Values();
+    for (const auto& [key, value] : values)
+        prefs.SetInt(key, value);
+    prefs.Flush();
+    if (s_OnSaved) s_OnSaved(values);
+}
+
+void SaveGame::SetCurrentCoins(int v)
+{
+    if (SaveGame* s = Instance()) s->m_Coins = v;
+}
+void SaveGame::SetCurrentScrew(int v)
+{
+    if (SaveGame* s = Instance()) s->m_CurrentScrew = v;
+}
+void SaveGame::SetCurrentWood(int v)
+{
+    if (SaveGame* s = Instance()) s->m_CurrentWood = v;
+}
+void SaveGame::SetCurrentLevel(int v)
+{
+    if (SaveGame* s = Instance()) s->m_CurrentLevelIndex = v;
+}
+void SaveGame::SetCurrentStars(int v)
+{
+    if (SaveGame* s = Instance()) s->m_CurrentStars = v;
+}
+void SaveGame::SetGalleryNextUnlockIndex(int v)
+{
+    if (SaveGame* s = Instance()) s->m_GalleryNextUnlockIndex = v;
+}
+
+int SaveGame::GetCurrentCoins()
+{
+    return Instance() ? Instance()->m_Coins : 0;
+}
+int SaveGame::GetCurrentScrew()
+{
+    return Instance() ? Instance()->m_CurrentScrew : 0;
+}
+int SaveGame::GetCurrentWood()
+{
+    return Instance() ? Instance()->m_CurrentWood : -1;
+}
+int SaveGame::GetCurrentLevel()
+{
+    return Instance() ? Instance()->m_CurrentLevelIndex : -1;
+}
+int SaveGame::GetCurrentStars()
+{
+    return Instance() ? Instance()->m_CurrentStars : -1;
+}
+int SaveGame::GetGalleryNextUnlockIndex()
+{
+    return Instance() ? Instance()->m_GalleryNextUnlockIndex : -1;
+}
+
+bool SaveGame::IsWoodUnlocked(EWoodUnlockType t)
+{
+    SaveGame* s = Instance();
+    const int* flag = s ? s->WoodFlag(int(t)) : nullptr;
+    return flag && *flag == 1;
+}
+
+bool SaveGame::IsScrewUnlocked(EScrewUnlockType t)
+{
+    SaveGame* s = Instance();
+    const int* flag = s ? s->ScrewFlag(int(t)) : nullptr;
+    return flag && *flag == 1;
+}
+
+void SaveGame::UnlockWood(EWoodUnlockType t)
+{
+    SaveGame* s = Instance();
+    if (int* flag = s ? s->WoodFlag(int(t)) : nullptr) *flag = 1;
+}
+
+void SaveGame::UnlockScrew(EScrewUnlockType t)
+{
+    SaveGame* s = Instance();
+    if (int* flag = s ? s->ScrewFlag(int(t)) : nullptr) *flag = 1;
+}
+
+int SaveGame::LockedWoodCount()
+{
+    int locked = 0;
+    for (int i = 0; i < kUnlockKinds; ++i)
+        if (!IsWoodUnlocked(EWoodUnlockType(i))) ++locked;
+    return locked;
+}
+
+int SaveGame::LockedScrewCount()
+{
+    int locked = 0;
+    for (int i = 0; i < kUnlockKinds; ++i)
+        if (!IsScrewUnlocked(EScrewUnlockType(i))) ++locked;
+    return locked;
+}
+
+bool SaveGame::CanAnythingBeUnlocked()
+{
+    if (!Instance()) return false;
+    // The marker for new extras means "the next purchase of some kind is within reach". The
+    // threshold stays the game's "more coins than the price"; a kind with nothing left to buy no
+    // longer counts, so a player who owns everything is not pointed at the shop for ever.
+    const int coins = GetCurrentCoins();
+    auto affordable = [coins](int locked, const std::array<int, 5>& cost)
+    {
+        if (locked <= 0) return false;
+        const int bought = std::max(0, 5 - locked);
+        return coins > cost[size_t(std::min(bought, 4))];
+    };
+    return affordable(LockedWoodCount(), m_WoodUnlockCost) ||
+           affordable(LockedScrewCount(), m_ScrewUnlockCost);
+}

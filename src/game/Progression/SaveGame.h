@@ -1,0 +1,114 @@
+#pragma once
+// The player's saved progress: level number, stars toward the next circle reward, coins, the selected
+// wood finish and screw head, which finishes and heads are unlocked, and the two price tables.
+//
+// Values live in memory; callers change them and then call SaveGame::Save(), which writes every key
+// and flushes the preference store. Enabling the component (re)loads from the store.
+#include "engine/scene/Component.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SaveGame : public Component
+{
+public:
+    enum class EWoodUnlockType : int
+    {
+        Bamboo = 0,
+        Distressed = 1,
+        Painted = 2,
+        Oak = 3,
+        Plywood = 4,
+        Plastic = 5,
+    };
+    enum class EScrewUnlockType : int
+    {
+        Screw_01 = 0,
+        Screw_02 = 1,
+        Screw_03 = 2,
+        Screw_04 = 3,
+        Screw_05 = 4,
+        Screw_06 = 5,
+    };
+    static constexpr int kUnlockKinds = 6;
+
+    // Persisted values, in the order they are saved (see Keys()).
+    int m_CurrentLevelIndex = 1;
+    int m_CurrentStars = 0;
+    int m_Coins = 0;
+    int m_CurrentWood = 0;
+    int m_CurrentScrew = 0;
+    int m_WoodUnlock_Bamboo = 0;
+    int m_WoodUnlock_Distressed = 0;
+    int m_WoodUnlock_Painted = 0;
+    int m_WoodUnlock_Oak = 0;
+    int m_WoodUnlock_Plywood = 0;
+    int m_WoodUnlock_Plastic = 0;
+    int m_ScrewUnlock_01 = 0;
+    int m_ScrewUnlock_02 = 0;
+    int m_ScrewUnlock_03 = 0;
+    int m_ScrewUnlock_04 = 0;
+    int m_ScrewUnlock_05 = 0;
+    int m_ScrewUnlock_06 = 0;
+    int m_GalleryNextUnlockIndex = -1;
+
+    /// Price of the next purchase of a kind once k of its five lockable items are unlocked.
+    static constexpr std::array<int, 5> m_WoodUnlockCost{25, 100, 250, 500, 750};
+    static constexpr std::array<int, 5> m_ScrewUnlockCost{25, 100, 250, 500, 750};
+
+    void OnEnable() override;
+    void OnDestroy() override;
+
+    /// The one save game (none until a SaveGame component is first enabled).
+    static SaveGame* Instance();
+
+    static void Load();
+    /// Writes every key in the fixed order, then flushes the preference store.
+    static void Save();
+
+    static void SetCurrentCoins(int iNewCoins);
+    static void SetCurrentScrew(int iNewScrew);
+    static void SetCurrentWood(int iNewWood);
+    static void SetCurrentLevel(int iNewLevel);
+    static void SetCurrentStars(int iNewStars);
+    static void SetGalleryNextUnlockIndex(int index);
+
+    /// Without a save game: coins and screw 0, the others -1.
+    static int GetCurrentCoins();
+    static int GetCurrentScrew();
+    static int GetCurrentWood();
+    static int GetCurrentLevel();
+    static int GetCurrentStars();
+    static int GetGalleryNextUnlockIndex();
+
+    /// True when the item's stored flag is exactly 1; false outside 0-5 or without a save game.
+    static bool IsWoodUnlocked(EWoodUnlockType unlockType);
+    static bool IsScrewUnlocked(EScrewUnlockType unlockType);
+    /// Sets the flag to 1 in memory (not saved); values outside 0-5 do nothing.
+    static void UnlockWood(EWoodUnlockType wood);
+    static void UnlockScrew(EScrewUnlockType screw);
+
+    /// Whether the coin balance is above some wood price and something is still locked (the main
+    /// screen's "new extras" marker and its tutorial).
+    static bool CanAnythingBeUnlocked();
+
+    /// Number of wood finishes / screw heads still locked (0-5 of the lockable ones).
+    static int LockedWoodCount();
+    static int LockedScrewCount();
+
+    /// The preference keys in save order, with the value an absent key reads as.
+    static const std::vector<std::pair<std::string, int>>& Keys();
+    /// The values of this instance in save order (parallel to Keys()).
+    std::vector<std::pair<std::string, int>> Values() const;
+
+    /// Called after every Save with the values written (the event log listens here).
+    static std::function<void(const std::vector<std::pair<std::string, int>>&)> s_OnSaved;
+
+private:
+    int* Field(size_t index);
+    int* WoodFlag(int type);
+    int* ScrewFlag(int type);
+};

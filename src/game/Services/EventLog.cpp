@@ -1,0 +1,159 @@
+#include "game/Services/EventLog.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/SceneObject.h"
+#include "game/Gameplay/Plank.h"
+
+#include <nlohmann/json.hpp>
+
+namespace EventLog
+{
+namespace
+{
+struct State
+{
+    FILE* file = nullptr;
+    bool ownsFile = false;
+    long lines = 0;
+};
+State& S()
+{
+    static State s;
+    return s;
+}
+
+void Write(nlohmann::ordered_json& line)
+{
+    State& s = S();
+    if (!s.file) return;
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::fputs(text.c_str(), s.file);
+    std::fputc('\n', s.file);
+    ++s.lines;
+}
+
+nlohmann::ordered_json Header(const char* event)
+{
+    nlohmann::ordered_json j;
+    const bool engine = Engine::Exists();
+    j["frame"] = engine ? int64_t(Engine::Get().Frame()) : int64_t(0);
+    j["time"] = engine ? Engine::Get().Time().time : 0.0;
+    j["event"] = event;
+    return j;
+}
+
+nlohmann::ordered_json ParamJson(const Value& v)
+{
+    using Tollendal::Joinwright::Gameplay::Plank;
+    if (v.IsNone()) return nullptr;
+    if (const bool* b = v.As<bool>()) return *b;
+    if (const int* i = v.As<int>()) return *i;
+    if (const float* f = v.As<float>()) return double(*f);
+    if (const std::string* s = v.As<std::string>()) return *s;
+    if (const Vec3* p = v.As<Vec3>())
+        return nlohmann::ordered_json::array({double(p->x), double(p->y), double(p->z)});
+    if (Plank* plank = v.AsComponent<Plank>()) return plank->m_PieceIndex;
+    if (const auto* o = v.As<Handle<SceneObject>>())
+        if (SceneObject* obj = o->Get()) return obj->Name();
+    return nullptr;
+}
+} // namespace
+
+bool Open(const std::string& path, std::string& error)
+{
+    Close();
+    State& s = S();
+    if (path == "-")
+    {
+        s.file = stdout;
+        s.ownsFile = false;
+    }
+    else
+    {
+        s.file = std::fopen(path.c_str(), "w");
+        if (!s.file)
+        {
+            error = Cat("cannot open the event log file ", path, " for writing");
+            return false;
+        }
+        s.ownsFile = true;
+    }
+    s.lines = 0;
+    return true;
+}
+
+void Close()
+{
+    State& s = S();
+    if (!s.file) return;
+    std::fflush(s.file);
+    if (s.ownsFile) std::fclose(s.file);
+    s.file = nullptr;
+    s.ownsFile = false;
+}
+
+bool IsOpen()
+{
+    return S().file != nullptr;
+}
+long LinesWritten()
+{
+    return S().lines;
+}
+
+void UiEvent(const std::string& name, const Value& param, bool delivered)
+{
+    if (!IsOpen()) return;
+    auto j = Header("ui");
+    j["name"] = name;
+    j["param"] = ParamJson(param);
+    j["delivered"] = delivered;
+    Write(j);
+}
+
+void LevelStart(const std::string& level, int pieces, int number)
+{
+    if (!IsOpen()) return;
+    auto j = Header("level_start");
+    j["level"] = level;
+    j["pieces"] = pieces;
+    j["number"] = number;
+    Write(j);
+}
+
+void LevelComplete(const std::string& level)
+{
+    if (!IsOpen()) return;
+    auto j = Header("level_complete");
+    j["level"] = level;
+    Write(j);
+}
+
+void Save(const std::vector<std::pair<std::string, int>>& values)
+{
+    if (!IsOpen()) return;
+    auto j = Header("save");
+    nlohmann::ordered_json obj = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : values)
+        obj[key] = value;
+    j["values"] = obj;
+    Write(j);
+}
+
+void Analytics(const std::string& name, const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    if (!IsOpen()) return;
+    auto j = Header("analytics");
+    j["name"] = name;
+    nlohmann::ordered_json flat = nlohmann::ordered_json::array();
+    for (const auto& [k, v] : pairs)
+    {
+        flat.push_back(k);
+        flat.push_back(v);
+    }
+    j["pairs"] = flat;
+    Write(j);
+}
+} // namespace EventLog

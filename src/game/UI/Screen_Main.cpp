@@ -1,0 +1,658 @@
+#include "game/UI/Screen_Main.h"
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "engine/ui/UiControls.h"
+#include "engine/ui/UiLabel.h"
+#include "engine/ui/UiLocalization.h"
+#include "engine/ui/UiRoot.h"
+#include "engine/ui/UiTools.h"
+#include "game/Gameplay/GameController.h"
+#include "game/Gameplay/Level.h"
+#include "game/Gameplay/LevelLoader.h"
+#include "game/Gameplay/Plank.h"
+#include "game/Gameplay/ShapeButton.h"
+#include "game/Progression/SaveGame.h"
+#include "game/UI/Popups.h"
+#include "game/UI/TutorialFingers.h"
+#include "game/Progression/GameSettings.h"
+#include "game/UI/UiSparkle.h"
+
+#include <cmath>
+
+namespace Tollendal::Joinwright::UI
+{
+using Gameplay::GameController;
+using Gameplay::Level;
+using Gameplay::LevelLoader;
+using Gameplay::Screw;
+
+namespace
+{
+void FadeTween(TweenAlpha* t, float from, float to)
+{
+    if (!t) return;
+    t->SetEnabled(true);
+    t->from = from;
+    t->to = to;
+    t->ResetToBeginning();
+    t->PlayForward();
+}
+
+/// The widget (or panel) whose alpha a fade tween drives: the one on the tween's own object.
+void SetAlphaOn(Tweener* tween, float alpha)
+{
+    if (!tween) return;
+    if (auto* w = tween->Object().GetComponent<UiWidget>()) w->SetAlpha(alpha);
+    else if (auto* p = tween->Object().GetComponent<UiPanel>()) p->SetAlpha(alpha);
+}
+
+void SetAlphaOf(SceneObject* o, float alpha)
+{
+    if (!o) return;
+    if (auto* w = o->GetComponent<UiWidget>()) w->SetAlpha(alpha);
+    else if (auto* p = o->GetComponent<UiPanel>()) p->SetAlpha(alpha);
+}
+
+float AlphaOf(SceneObject* o)
+{
+    if (!o) return 0;
+    if (auto* w = o->GetComponent<UiWidget>()) return w->GetAlpha();
+    if (auto* p = o->GetComponent<UiPanel>()) return p->GetAlpha();
+    return 1;
+}
+
+void SetActive(const Handle<SceneObject>& o, bool active)
+{
+    if (SceneObject* obj = o.Get()) obj->SetActive(active);
+}
+
+std::string LocalizedOr(const std::string& key, const std::string& fallback)
+{
+    return UiLocalization::Has(key) ? UiLocalization::Get(key) : fallback;
+}
+} // namespace
+
+// ---- pure rules ----
+
+Screw::ESCREWPRECISION Screen_Main::RateScrewPress(float x)
+{
+    const float d = std::fabs(x) / kMeterHalfRange;
+    if (d < 0.075f) return Screw::PERFECT;
+    if (d < 0.25f) return Screw::EXCELLENT;
+    if (d < 0.5f) return Screw::GREAT;
+    if (d < 0.7f) return Screw::GOOD;
+    return Screw::NICE;
+}
+
+float Screen_Main::ShownProgress(float progress)
+{
+    if (std::isnan(progress) || progress < 0) return 0;
+    if (progress > 0.98f && progress < 1.0f) return 0.99f;
+    return progress;
+}
+
+std::string Screen_Main::PercentageText(int filled, int slots)
+{
+    if (slots <= 0) return "0%";
+    return Cat(long(std::lround(double(filled) / double(slots) * 100.0)), "%");
+}
+
+std::string Screen_Main::LevelLabelText()
+{
+    return Cat(LocalizedOr("@Level", "Level"), " ", SaveGame::GetCurrentLevel());
+}
+
+// ---- life of the screen ----
+
+void Screen_Main::OnEnable()
+{
+    Handle<Screen_Main> self(this);
+    m_SceneListener = Engine::Get().Scenes().AddLoadedListener([self](Scene& s) {
+        if (Screen_Main* m = self.Get()) m->OnSceneLoaded(s);
+    });
+    m_LevelCompletedPopUp_Template = "UserInterface/LevelCompletedPopUp";
+    SetActive(m_StarsCircle, false);
+    SetActive(m_NextLevelButtonSingle, false);
+    if (UiSparkle* fx = m_RewardFX.Get()) fx->Object().SetActive(false);
+    m_CollectRewardAllowed = false;
+    m_PendingRewards = 0;
+    if (TweenScale* t = m_RewardTextureTween.Get())
+    {
+        t->ResetToBeginning();
+        t->SetEnabled(false);
+    }
+    if (UiProgressBar* bar = m_GalleryProgressBar.Get())
+        UiEventListener::Get(bar->Object())->onPress = [self](SceneObject* sender, bool down) {
+            if (Screen_Main* m = self.Get()) m->OnQuestionmarkTapped(sender, down);
+        };
+    if (SceneObject* bar = m_ScrewButtonBar.Get())
+        UiEventListener::Get(*bar)->onPress = [self](SceneObject* sender, bool down) {
+            if (Screen_Main* m = self.Get()) m->OnScrewButtonPressed(sender, down);
+        };
+}
+
+void Screen_Main::OnDisable()
+{
+    if (UiProgressBar* bar = m_GalleryProgressBar.Get())
+        if (auto* l = bar->Object().GetComponent<UiEventListener>()) l->onPress = nullptr;
+    if (SceneObject* bar = m_ScrewButtonBar.Get())
+        if (auto* l = bar->GetComponent<UiEventListener>()) l->onPress = nullptr;
+    if (m_SceneListener && Engine::Exists()) Engine::Get().Scenes().RemoveLoadedListener(m_SceneListener);
+    m_SceneListener = 0;
+}
+
+void Screen_Main::Start()
+{
+    m_StarButton_Template = "UserInterface/StarButton";
+    Engine::Get().Audio().PlayMusic("Music_Track_01");
+    UpdateUIForNotch();
+    if (!GameSettings::m_PrivacyPolicyAccepted) ScreenSystem::ShowWindow(GameWindow::WindowId::DataUsage, true);
+}
+
+void Screen_Main::Open()
+{
+    // The game scene with the board loads beside the UI; its notification ends the black start.
+    if (!Engine::Get().Scenes().Get("Game")) Engine::Get().Scenes().LoadAdditiveAsync("Game");
+    SetLabels();
+    if (UiProgressBar* p = m_LevelProgress.Get()) p->SetValue(0);
+    SetActive(m_ScrewButtonBar, false);
+    if (SceneObject* stars = m_StarsBar.Get())
+    {
+        stars->SetActive(false);
+        SetAlphaOf(stars, 0);
+    }
+    if (SceneObject* shapes = m_ShapesBar.Get())
+    {
+        shapes->SetActive(true);
+        SetAlphaOf(shapes, 1);
+    }
+    m_HighlightReward = false;
+}
+
+void Screen_Main::OnSceneLoaded(Scene& scene)
+{
+    if (scene.Name() != "Game") return;
+    ScreenSystem::EnableAllUserInput(true);
+    ScreenSystem::ShowBlackOverlay(false, false, 0.25f);
+    SetActive(m_StarsCircle, false);
+    if (TweenAlpha* t = m_StarsCircleTweenAlpha.Get()) t->SetEnabled(false);
+}
+
+void Screen_Main::Close()
+{
+    if (Engine::Get().Scenes().Get("Game")) Engine::Get().Scenes().Unload("Game");
+    GameScreen::Close();
+}
+
+// ---- new level ----
+
+void Screen_Main::UpdatePieceCount()
+{
+    m_AllStarButtons.clear();
+    UiGrid* grid = m_StarsGrid.Get();
+    if (!grid) return;
+    UiTools::DestroyChildren(grid->Object());
+    for (int i = 0; i < Level::GetPieceCount(); ++i)
+    {
+        SceneObject* o = Templates::Instantiate(m_StarButton_Template, &grid->Object(), true);
+        StarButton* star = o ? o->GetComponent<StarButton>() : nullptr;
+        if (!star) continue;
+        star->Init();
+        m_AllStarButtons.emplace_back(star);
+    }
+    grid->Reposition();
+}
+
+void Screen_Main::OnNewLevelLoaded()
+{
+    UpdatePieceCount();
+    Level::MoveGameboardIn();
+    m_AllShapeButtons.clear();
+    if (UiGrid* grid = m_ShapesGrid.Get())
+    {
+        UiTools::DestroyChildren(grid->Object());
+        for (int i = 0; i < Level::GetPieceCount(); ++i)
+        {
+            SceneObject* o = Templates::Instantiate(m_ShapeButton_Template, &grid->Object(), true);
+            ShapeButton* button = o ? o->GetComponent<ShapeButton>() : nullptr;
+            if (!button) continue;
+            button->Init(i);
+            m_AllShapeButtons.emplace_back(button);
+        }
+        grid->Reposition();
+    }
+    FadeInShapesBar();
+    if (UiSparkle* fx = m_RewardFX.Get()) fx->Object().SetActive(false);
+    SetLabels();
+    if (TweenAlpha* t = m_StarsBarTween.Get()) t->SetEnabled(false);
+    Invoke("ShowSwipeTutorial", 1.5f);
+    Log::Info(Cat("[UI] \"", LevelLabelText(), "\": ", Level::GetPieceCount(), " pieces, ", SaveGame::GetCurrentStars(),
+                  " stars in the circle, ", SaveGame::GetCurrentCoins(), " coins"));
+}
+
+void Screen_Main::ShowSwipeTutorial()
+{
+    if (!GameSettings::m_ShowMoveShapeTutorial) return;
+    const int piece = Level::GetActiveOutlinePieceIndex();
+    Vec3 pos(0);
+    for (const auto& h : m_AllShapeButtons)
+        if (ShapeButton* b = h.Get(); b && b->m_PieceIndex == piece) pos = b->GetTransform().Position();
+    ScreenSystem::ShowTutorialSwipeFinger(pos);
+}
+
+void Screen_Main::PieceDroppedCorrectly()
+{
+    SetActive(m_WaitBlocker, true);
+    Invoke("DisableWaitBlocker", 0.5f);
+    GameSettings::m_ShowMoveShapeTutorial = false;
+}
+
+void Screen_Main::DisableWaitBlocker()
+{
+    SetActive(m_WaitBlocker, false);
+    if (GameSettings::m_ShowScrewButtonTutorial) ScreenSystem::ShowTutorialTapFinger(Vec3(-68, -347, 0), 115.0f);
+}
+
+void Screen_Main::OnPieceCompleted(Vec3 pos)
+{
+    Engine::Get().Audio().PlaySound("board_thump");
+    for (const auto& h : m_AllStarButtons)
+        if (StarButton* s = h.Get(); s && !s->IsEarned())
+        {
+            s->AddStar(pos);
+            return;
+        }
+}
+
+void Screen_Main::LanguageChanged()
+{
+    if (UiLabel* l = m_LabelCurrentLevel.Get()) l->SetText(LevelLabelText());
+}
+
+void Screen_Main::OnOrientationChanged() { UpdateUIForNotch(); }
+
+void Screen_Main::UpdateUIForNotch()
+{
+    if (SceneObject* header = m_Header.Get()) header->GetTransform().SetLocalPosition({0, ScreenSystem::HeaderY(), 0});
+}
+
+void Screen_Main::SetLabels()
+{
+    if (UiLabel* l = m_LabelCoins.Get()) l->SetText(Cat(SaveGame::GetCurrentCoins()));
+    if (UiLabel* l = m_LabelCurrentLevel.Get()) l->SetText(LevelLabelText());
+}
+
+void Screen_Main::FadeOutShapesBar() { FadeTween(m_ShapesBarTween.Get(), 1, 0); }
+void Screen_Main::FadeInShapesBar() { FadeTween(m_ShapesBarTween.Get(), 0, 1); }
+void Screen_Main::FadeOutStarsBar() { FadeTween(m_StarsBarTween.Get(), 1, 0); }
+void Screen_Main::FadeInStarsBar() { FadeTween(m_StarsBarTween.Get(), 0, 1); }
+
+// ---- every frame ----
+
+void Screen_Main::Update()
+{
+    const float dt = Time::DeltaTime();
+    // The reward meter fills toward its target (a full meter takes 6.5 s).
+    if (m_GalleryProgressCurrent < m_GalleryProgressTarget)
+    {
+        m_GalleryProgressCurrent = std::min(m_GalleryProgressTarget, m_GalleryProgressCurrent + dt / 6.5f);
+        SetGalleryProgressBar(m_GalleryProgressCurrent);
+    }
+    else if (m_GalleryProgressCurrent != m_GalleryProgressTarget)
+    {
+        m_GalleryProgressCurrent = m_GalleryProgressTarget;
+        SetGalleryProgressBar(m_GalleryProgressCurrent);
+    }
+
+    m_ShownProgress = ShownProgress(Level::GetTotalLevelProgress());
+    if (UiProgressBar* p = m_LevelProgress.Get()) p->SetValue(m_ShownProgress);
+
+    const InputState& in = Engine::Get().Input();
+    if (in.GetKeyUp(Key::F2)) Engine::Get().Audio().PlaySound("Plop_1");
+    if (in.GetKeyUp(Key::F4) && !m_AllStarButtons.empty())
+        if (StarButton* s = m_AllStarButtons.front().Get()) s->AddStar(Vec3(0));
+
+    m_UpdateTimer -= dt;
+    if (m_UpdateTimer < 0)
+    {
+        m_UpdateTimer = 0.2f;
+        Refresh();
+    }
+
+    if (m_TweenCoinsNow)
+    {
+        m_TweenCoinsNow = false;
+        UiTools::Restart(m_TweenScaleCoins.Get());
+        Engine::Get().Audio().PlaySound("star_pling");
+        SetLabels();
+    }
+
+    if (m_ScrewButtonPressed || m_ScrewingUntilIn) Level::ScrewActivePlank(m_ScrewPrecision);
+}
+
+void Screen_Main::Refresh()
+{
+    if (m_ShownProgress < 1.0f && !Level::HasLevelBeenCompleted())
+    {
+        if (m_ShowScrewButtonBar && !m_ScrewButtonBarVisible)
+        {
+            SetActive(m_ScrewButtonBar, true);
+            if (UiCollider* c = m_ScrewButtonCollider.Get()) c->SetEnabled(true);
+            m_ScrewButtonBarVisible = true;
+            FadeTween(m_ScrewButtonBarFadeTween.Get(), 0, 1);
+            SetAlphaOf(m_ScrewButtonBar.Get(), 0);
+        }
+        if (!m_HideShapesBar || m_ShapesBarHidden)
+        {
+            if (SceneObject* stars = m_StarsBar.Get())
+            {
+                stars->SetActive(false);
+                SetAlphaOf(stars, 1);
+            }
+            SetActive(m_ShapesBar, true);
+        }
+        else
+        {
+            m_ShapesBarHidden = true;
+            FadeTween(m_ShapesBarFadeTween.Get(), 1, 0);
+            SetAlphaOn(m_ShapesBarFadeTween.Get(), 1);
+        }
+    }
+    else
+        SetPercentageLabel();
+
+    if (UiLabel* l = m_LabelCoins.Get()) l->SetText(Cat(SaveGame::GetCurrentCoins()));
+    const bool canUnlock = SaveGame::CanAnythingBeUnlocked();
+    if (TweenScale* badge = m_NewExtraTween.Get()) badge->Object().SetActive(canUnlock);
+    if (canUnlock && GameSettings::m_ShowExtraUnlockTutorial && !m_ExtraTutorialActive)
+    {
+        m_ExtraTutorialActive = true;
+        ScreenSystem::ShowTutorialTapFinger(Vec3(-363, 891, 0), 15.0f);
+    }
+}
+
+// ---- screw button ----
+
+SceneObject* Screen_Main::ScrewButton() const
+{
+    TweenPosition* t = m_ScrewButtonTween.Get();
+    return t ? &t->Object() : nullptr;
+}
+
+void Screen_Main::OnScrewButtonPressed(SceneObject* sender, bool bDown)
+{
+    (void)sender;
+    if (!m_ScrewButtonPressed && bDown)
+    {
+        TutorialTapFinger::sPlayerCompletedMove = true;
+        GameSettings::m_ShowScrewButtonTutorial = false;
+        float x = 0;
+        if (TweenPosition* meter = m_ScrewButtonTween.Get())
+        {
+            meter->SetEnabled(false);
+            x = meter->GetTransform().LocalPosition().x;
+        }
+        m_ScrewPrecision = RateScrewPress(x);
+        m_ScrewingUntilIn = true;
+        GameController::SendUIEvent("ShowPrecisionPopup", Vec3(0, -1.4f, 1.5f));
+        m_ScrewButtonBarVisible = false;
+        m_ShowScrewButtonBar = false;
+    }
+    if (!bDown) SetAlphaOn(m_ShapesBarFadeTween.Get(), 0);
+    m_ScrewButtonPressed = bDown;
+    StartRoutine(_FadeOutScrewButton());
+}
+
+Routine Screen_Main::_FadeOutScrewButton()
+{
+    Engine::Get().Audio().PlaySound("Plop_1");
+    if (UiCollider* c = m_ScrewButtonCollider.Get()) c->SetEnabled(false);
+    for (Tweener* t : std::initializer_list<Tweener*>{m_ScrewCircleScaleTween.Get(), m_ScrewCircleFadeTween.Get()})
+        if (t)
+        {
+            t->duration = 0.5f;
+            UiTools::Restart(t);
+        }
+    co_await WaitSeconds{0.5f};
+    FadeTween(m_ScrewButtonBarFadeTween.Get(), 1, 0);
+    SetAlphaOf(m_ScrewButtonBar.Get(), 1);
+    co_await WaitSeconds{1.0f};
+    SetActive(m_ScrewButtonBar, false);
+    if (TweenScale* t = m_ScrewCircleScaleTween.Get())
+    {
+        t->GetTransform().SetLocalScale(Vec3(1));
+        if (auto* w = t->Object().GetComponent<UiWidget>()) w->SetAlpha(1);
+    }
+}
+
+void Screen_Main::PlankScrewedIn(Gameplay::Plank* plankThatWasFinished)
+{
+    (void)plankThatWasFinished;
+    SetActive(m_ScrewButtonBar, false);
+    m_ShapesBarHidden = false;
+    m_ScrewButtonPressed = false;
+    m_ScrewingUntilIn = false;
+    m_HideShapesBar = false;
+    if (TweenPosition* meter = m_ScrewButtonTween.Get()) meter->SetEnabled(true);
+    SetActive(m_ShapesBar, true);
+    FadeTween(m_ShapesBarFadeTween.Get(), 0, 1);
+    SetAlphaOn(m_ShapesBarFadeTween.Get(), 0);
+    Level::StopScrewing();
+}
+
+// ---- window buttons ----
+
+void Screen_Main::OpenSettingsWindow() { ScreenSystem::ShowWindow(GameWindow::WindowId::Settings, true); }
+
+void Screen_Main::OpenGalleryWindow() { ScreenSystem::ShowWindow(GameWindow::WindowId::Gallery, true); }
+
+void Screen_Main::OpenScrewWindow()
+{
+    if (GameSettings::m_ShowMoveShapeTutorial) GameSettings::m_ShowMoveShapeTutorial = false;
+    TutorialTapFinger::sPlayerCompletedMove = true;
+    ScreenSystem::ShowWindow(GameWindow::WindowId::ScrewSelection, true);
+}
+
+// ---- next level ----
+
+void Screen_Main::OnButtonNextLevel()
+{
+    GameSettings::SaveSettings();
+    SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
+    SaveGame::Save();
+    StartRoutine(_OnButtonNextLevel());
+}
+
+Routine Screen_Main::_OnButtonNextLevel()
+{
+    if (AlphaOf(m_StarsCircle.Get()) > 0) FadeTween(m_StarsCircleTweenAlpha.Get(), 1, 0);
+    SetActive(m_NextLevelButtonSingle, false);
+    FadeOutStarsBar();
+    FadeTween(m_StarsCircleTweenAlpha.Get(), 1, 0);
+    SetActive(m_StarsCircle, false);
+    co_await WaitSeconds{1.0f};
+    LevelLoader::LoadNextLevel();
+}
+
+// ---- level end ----
+
+StarCircleButton* Screen_Main::SlotAt(int i) const
+{
+    return i >= 0 && i < SlotCount() ? m_AllStarCircleButtons[size_t(i)].Get() : nullptr;
+}
+
+void Screen_Main::SetGalleryProgressBar(float fGalleryProgress)
+{
+    if (UiProgressBar* bar = m_GalleryProgressBar.Get()) bar->SetValue(fGalleryProgress);
+}
+
+void Screen_Main::SetPercentageLabel()
+{
+    UiLabel* label = m_LabelPercentage.Get();
+    if (!label) return;
+    if (m_CircleFull || m_HighlightReward)
+    {
+        label->SetText("100%");
+        return;
+    }
+    int filled = 0;
+    for (int i = 0; i < SlotCount(); ++i)
+        if (StarCircleButton* s = SlotAt(i); s && s->IsFilled()) ++filled;
+    label->SetText(PercentageText(filled, SlotCount()));
+}
+
+void Screen_Main::PlayLevelEndAnimations()
+{
+    if (TweenAlpha* t = m_GalleryPreviewFadeTween.Get())
+    {
+        t->from = 0;
+        t->ResetToBeginning();
+        t->Sample(0);
+    }
+    m_LevelEnd = StartRoutine(_PlayLevelEndAnimation());
+}
+
+Routine Screen_Main::_PlayLevelEndAnimation()
+{
+    m_HighlightReward = false;
+    if (SceneObject* stars = m_StarsBar.Get())
+    {
+        stars->SetActive(true);
+        SetAlphaOf(stars, 1);
+    }
+    if (TweenScale* t = m_RewardTextureTween.Get())
+    {
+        t->ResetToBeginning();
+        t->SetEnabled(false);
+    }
+    FadeOutShapesBar(); // its buttons are all gone
+    if (SceneObject* popup = Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject(), true))
+        if (auto* p = popup->GetComponent<LevelCompletedPopUp>()) p->Spawn(LocalizedOr("@Completed", "Completed!"));
+    co_await WaitSeconds{2.0f};
+
+    Level::MoveGameboardOut();
+    co_await WaitSeconds{0.75f};
+
+    const int n = SlotCount();
+    const int iCurrentStars = SaveGame::GetCurrentStars();
+    for (int i = 0; i < n; ++i)
+        if (StarCircleButton* s = SlotAt(i)) s->UpdateState(i < iCurrentStars);
+    SetActive(m_StarsCircle, true);
+    FadeTween(m_StarsCircleTweenAlpha.Get(), 0, 1);
+    const int iNumPieces = Level::GetPieceCount();
+    FadeTween(m_GalleryPreviewFadeTween.Get(), 0, 1);
+    co_await WaitSeconds{0.5f};
+
+    if (n > 0)
+    {
+        m_GalleryProgressCurrent = float(iCurrentStars) / float(n);
+        SetGalleryProgressBar(m_GalleryProgressCurrent);
+        m_GalleryProgressTarget = iCurrentStars + iNumPieces < n ? float(iCurrentStars + iNumPieces) / float(n) : 1.0f;
+    }
+    co_await WaitSeconds{0.1f};
+
+    int iNextStarTarget = 0;
+    m_CircleFull = false;
+    const std::vector<Handle<StarButton>> stars = m_AllStarButtons;
+    for (const auto& h : stars)
+    {
+        for (int i = 0; i < n; ++i)
+            if (StarCircleButton* s = SlotAt(i); s && !s->IsFilled())
+            {
+                iNextStarTarget = i;
+                if (i >= n - 1) m_CircleFull = true;
+                break;
+            }
+        StarCircleButton* slot = SlotAt(iNextStarTarget);
+        if (StarButton* star = h.Get(); star && slot) star->RemoveStar(slot->GetTransform().Position());
+        co_await WaitSeconds{0.45f};
+        if ((slot = SlotAt(iNextStarTarget)))
+        {
+            slot->UpdateState(true);
+            slot->PlayScaleAnimation();
+        }
+        if (m_CircleFull)
+        {
+            co_await WaitSeconds{0.15f};
+            m_CircleFull = false;
+            m_HighlightReward = true;
+            if (UiLabel* l = m_LabelPercentage.Get()) l->SetText("100%");
+            Engine::Get().Audio().PlaySound("gallery_unlock");
+            m_CollectRewardAllowed = true;
+            ++m_PendingRewards;
+            if (UiSparkle* fx = m_RewardFX.Get())
+            {
+                fx->Object().SetActive(true);
+                fx->Stop();
+                fx->Play();
+            }
+            UiTools::Restart(m_RewardTextureTween.Get());
+            for (int i = 0; i < n; ++i)
+                if (StarCircleButton* s = SlotAt(i))
+                {
+                    s->UpdateState(false);
+                    s->ResetScale();
+                }
+        }
+    }
+
+    // Every full circle has been paid above, so the count kept is what lies beyond the last one.
+    int s = iCurrentStars + iNumPieces;
+    if (n > 0) s %= n;
+    SaveGame::SetCurrentStars(s);
+    SaveGame::Save();
+    Log::Info(Cat("[UI] level end: ", iNumPieces, " stars earned, ", s, " of ", n, " in the circle",
+                  m_CollectRewardAllowed ? ", a circle reward waits" : ""));
+    co_await WaitSeconds{0.1f};
+
+    if (!m_CollectRewardAllowed) SetActive(m_NextLevelButtonSingle, true);
+}
+
+void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
+{
+    (void)sender;
+    if (!bDown) return;
+    if (!m_CollectRewardAllowed)
+    {
+        Log::Debug("No yet feedback!");
+        return;
+    }
+    m_CollectRewardAllowed = false;
+    if (UiSparkle* fx = m_RewardFX.Get())
+    {
+        fx->Stop();
+        fx->Object().SetActive(false);
+    }
+    SetActive(m_NextLevelButtonSingle, true);
+    SetActive(m_StarsBar, false);
+    if (AlphaOf(m_StarsCircle.Get()) > 0) FadeTween(m_StarsCircleTweenAlpha.Get(), 1, 0);
+    SetActive(m_StarsCircle, false);
+    const int rewards = std::max(1, m_PendingRewards);
+    m_PendingRewards = 0;
+    for (int i = 0; i < rewards; ++i) ScreenSystem::SpawnCoinReward();
+    Log::Debug("Add more fancy animation");
+}
+
+const MessageTable& Screen_Main::Messages() const
+{
+    static const MessageTable table({
+        JW_HANDLER(Screen_Main, OnNewLevelLoaded),
+        JW_HANDLER(Screen_Main, PieceDroppedCorrectly),
+        JW_HANDLER(Screen_Main, PlankScrewedIn),
+        JW_HANDLER(Screen_Main, OnPieceCompleted),
+        JW_HANDLER(Screen_Main, LanguageChanged),
+        JW_HANDLER(Screen_Main, OnButtonNextLevel),
+        JW_HANDLER(Screen_Main, OnOrientationChanged),
+        JW_HANDLER(Screen_Main, ShowSwipeTutorial),
+        JW_HANDLER(Screen_Main, DisableWaitBlocker),
+        JW_HANDLER(Screen_Main, OpenSettingsWindow),
+        JW_HANDLER(Screen_Main, OpenScrewWindow),
+        JW_HANDLER(Screen_Main, OpenGalleryWindow),
+    });
+    return table;
+}
+} // namespace Tollendal::Joinwright::UI

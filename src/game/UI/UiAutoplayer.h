@@ -1,0 +1,70 @@
+#pragma once
+// The built-in player that plays through the main screen's widgets, with the same pointer input a
+// mouse gives (Engine::Get().Input(): MovePointer, PressMouse, ReleaseMouse; pixels, origin
+// bottom-left). It accepts the data-usage notice with its toggle and okay button, drags the shape
+// of the active outline from the shapes bar onto the board, presses and holds the screw bar when the
+// sliding button is inside the band of the rating it aims for, collects the star circle's reward and
+// presses the next-level button.
+//
+// Ratings come from a shuffled bag of all five, drawn with the engine's random source, so a run is
+// the same for a seed and every rating occurs. Now and then it lifts the finger early (the screws
+// still go in). Headless it keeps pauses short; in a window it keeps a person's pace.
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "game/Gameplay/Screw.h"
+
+#include <vector>
+
+class SceneObject;
+
+namespace Tollendal::Joinwright::UI
+{
+class Screen_Main;
+
+class UiAutoplayer : public Component
+{
+public:
+    using Precision = Gameplay::Screw::ESCREWPRECISION;
+
+    bool m_Headless = true;
+    /// Chance that the finger is lifted soon after the screw press instead of held.
+    float m_EarlyReleaseChance = 0.25f;
+    /// A level not finished after this many game seconds (plus per piece) is finished with F3.
+    float m_LevelBudgetSeconds = 90.0f;
+    float m_SecondsPerPiece = 25.0f;
+
+    /// True while a UI autoplayer exists (the session uses it instead of the direct player).
+    static bool IsActive();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    const std::vector<Precision>& PressedRatings() const { return m_Pressed; }
+    int LevelsFinishedByKey() const { return m_ForcedLevels; }
+
+private:
+    Routine _Play();
+    Routine _Click(Handle<SceneObject> target);
+    Routine _Pause(float headlessSeconds, float minSeconds, float maxSeconds);
+    Routine _AcceptDataUsage();
+    Routine _DragActiveShape(Screen_Main* main);
+    Routine _Screw(Screen_Main* main);
+    Precision NextRating();
+    static bool InBand(Precision rating, float x);
+    static Vec2 ScreenPosition(const SceneObject& object);
+    Screen_Main* MainScreen() const;
+
+    std::vector<Precision> m_Bag;
+    std::vector<Precision> m_Pressed;
+    float m_LastButtonX = 0;
+    float m_ButtonX = 0;
+    double m_LevelStartedAt = -1;
+    int m_LevelPieces = 0;
+    int m_ForcedLevels = 0;
+    bool m_Busy = false;
+    static inline int s_Count = 0;
+};
+} // namespace Tollendal::Joinwright::UI

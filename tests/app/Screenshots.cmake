@@ -1,0 +1,79 @@
+# Plays the first level with the built-in player in a window and photographs it at three moments:
+# the board with its first chalk outline, a plank being screwed in, and the finished object spinning.
+# A first run writes the event log; the moments are found in it, and three more runs of the same
+# seed stop at those frames (screenshot runs step a fixed 1/60 s, so frame N is the same moment in
+# every run). Then jw_png_check asserts that no picture is blank and that each differs from the last.
+#
+# Needs: EXE, CHECK, OUT, ASSETS; XVFB_RUN (may be empty). Exits 77 (skipped) without any display.
+
+if(DEFINED ENV{DISPLAY} AND NOT "$ENV{DISPLAY}" STREQUAL "")
+  set(RUN "")
+elseif(XVFB_RUN)
+  set(RUN ${XVFB_RUN} -a -s "-screen 0 1280x2048x24")
+else()
+  message("No display and no xvfb-run: skipping the screenshot test")
+  cmake_language(EXIT 77)
+endif()
+
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+set(COMMON --autoplay --seed 1 --assets ${ASSETS})
+
+function(play tag)
+  file(REMOVE_RECURSE ${OUT}/data-${tag})
+  execute_process(COMMAND ${RUN} ${EXE} ${COMMON} --data-dir ${OUT}/data-${tag} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "joinwright ${ARGN} failed (${rc}):\n${out}\n${err}")
+  endif()
+endfunction()
+
+# 1. Where things happen.
+play(log --autoplay-levels 1 --log-events ${OUT}/events.jsonl --screenshot ${OUT}/level-end.png)
+file(STRINGS ${OUT}/events.jsonl lines)
+set(start "")
+set(screwing "")
+set(finale "")
+set(lastPiece "")
+foreach(line IN LISTS lines)
+  string(JSON kind GET "${line}" event)
+  string(JSON frame GET "${line}" frame)
+  if(kind STREQUAL "level_start" AND start STREQUAL "")
+    set(start ${frame})
+  elseif(kind STREQUAL "ui")
+    string(JSON name GET "${line}" name)
+    if(name STREQUAL "ShowPrecisionPopup" AND screwing STREQUAL "")
+      set(screwing ${frame})
+    elseif(name STREQUAL "OnPieceCompleted")
+      set(lastPiece ${frame}) # the end animation starts with the last piece
+    endif()
+  elseif(kind STREQUAL "analytics" AND finale STREQUAL "")
+    string(JSON name GET "${line}" name)
+    if(name STREQUAL "LevelCompleted")
+      set(finale ${frame})
+    endif()
+  endif()
+endforeach()
+if(finale STREQUAL "")
+  set(finale ${lastPiece}) # analytics may be switched off
+endif()
+if(start STREQUAL "" OR screwing STREQUAL "" OR finale STREQUAL "")
+  message(FATAL_ERROR "the event log lacks a level start (${start}), a screw press (${screwing}) or the level end (${finale})")
+endif()
+
+# 2. The three moments: the board slid in with its outline; screws turning; the spin with its sparks.
+math(EXPR f1 "${start} + 90")
+math(EXPR f2 "${screwing} + 24")
+math(EXPR f3 "${finale} + 100")
+message("moments: outline at frame ${f1}, screwing at ${f2}, spin at ${f3}")
+play(outline --frames ${f1} --screenshot ${OUT}/1-outline.png)
+play(screwing --frames ${f2} --screenshot ${OUT}/2-screwing.png)
+play(spin --frames ${f3} --screenshot ${OUT}/3-spin.png)
+
+# 3. Not blank, and each differs from the one before (a plank arrived; then the board left).
+execute_process(COMMAND ${CHECK} 0.01 ${OUT}/1-outline.png ${OUT}/2-screwing.png ${OUT}/3-spin.png
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the screenshots do not show a game being played")
+endif()

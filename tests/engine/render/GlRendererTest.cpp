@@ -1,0 +1,244 @@
+// The OpenGL renderer drawing into a small hidden window. Skipped where no GL 3.3 context can be
+// made (no display, no offscreen driver).
+#include "engine/core/Log.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/UiDrawData.h"
+
+#include "engine/EngineTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using EngineTesting::EngineTest;
+
+namespace
+{
+constexpr int kSize = 64;
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+std::shared_ptr<Mesh> Quad(float half)
+{
+    auto m = std::make_shared<Mesh>();
+    m->name = "quad";
+    m->SetVertices({{-half, -half, 0}, {-half, half, 0}, {half, half, 0}, {half, -half, 0}});
+    m->SetUvs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    m->SetTriangles({0, 1, 2, 0, 2, 3}); // clockwise seen from a camera looking along +z
+    m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+class StaticUi : public IUiDrawSource
+{
+public:
+    UiDrawData data;
+    const UiDrawData* BuildDrawData() override { return &data; }
+};
+
+class GlRendererTest : public EngineTest
+{
+protected:
+    std::unique_ptr<SdlWindow> window;
+    GlRenderer* gl = nullptr;
+    Camera* camera = nullptr;
+
+    void SetUp() override
+    {
+        WindowSettings ws;
+        ws.width = ws.height = kSize;
+        ws.hidden = true;
+        ws.resizable = false;
+        std::string error;
+        window = SdlWindow::Open(ws, error);
+        if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+        SdlWindow* w = window.get();
+        auto r = std::make_unique<GlRenderer>(GlSurface{[w] { w->Present(); }, [w](int i) { return w->SetSwapInterval(i); },
+                                                        [w] { return w->DrawableSize(); }});
+        ASSERT_TRUE(r->Ok()) << r->Error();
+        gl = r.get();
+        engine.SetRenderer(std::move(r));
+        engine.Screen().width = engine.Screen().height = kSize;
+        engine.Screen().msaaSamples = 0;
+
+        SceneObject* c = SceneObject::Create("cam");
+        c->GetTransform().SetPosition({0, 0, -5});
+        camera = c->AddComponent<Camera>();
+        camera->background = Rgba(0, 0, 1);
+    }
+    void TearDown() override
+    {
+        engine.Scenes().UnloadAll();
+        engine.SetRenderer(std::make_unique<NullRenderer>()); // GL objects go while the context lives
+        window.reset();
+    }
+    MeshRenderer* AddQuad(const char* name, Rgba color, float half = 1, float z = 0, const char* shader = "Unlit")
+    {
+        SceneObject* o = SceneObject::Create(name);
+        o->GetTransform().SetPosition({0, 0, z});
+        o->AddComponent<MeshFilter>()->mesh = Quad(half);
+        auto* r = o->AddComponent<MeshRenderer>();
+        auto m = std::make_shared<Material>(shader);
+        m->SetColor(color);
+        if (color.a < 1) m->renderQueue = RenderQueue::Transparent;
+        r->SetSharedMaterial(m);
+        return r;
+    }
+    Pixel At(int x, int y)
+    {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+MATCHER_P3(IsRgb, r, g, b, "")
+{
+    return std::abs(arg.r - r) <= 3 && std::abs(arg.g - g) <= 3 && std::abs(arg.b - b) <= 3;
+}
+} // namespace
+
+TEST_F(GlRendererTest, DrawsTheCameraViewOverItsClearColour)
+{
+    AddQuad("red", Rgba(1, 0, 0));
+    Step();
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(255, 0, 0));
+    EXPECT_THAT(At(1, 1), IsRgb(0, 0, 255));
+    EXPECT_EQ(gl->LastStats().drawCalls, 1);
+}
+
+TEST_F(GlRendererTest, CullingMaskAndViewportDecideWhatAndWhere)
+{
+    MeshRenderer* q = AddQuad("red", Rgba(1, 0, 0), 10);
+    q->Object().SetLayer(3);
+    camera->cullingMask = ~(1u << 3);
+    Step();
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(0, 0, 255));
+
+    camera->cullingMask = 0xFFFFFFFFu;
+    camera->viewport = {0, 0, 0.5f, 1};
+    Step();
+    EXPECT_THAT(At(kSize / 4, kSize / 2), IsRgb(255, 0, 0));
+    EXPECT_THAT(At(kSize * 3 / 4, kSize / 2), IsRgb(0, 0, 0)) << "outside every viewport stays black";
+}
+
+TEST_F(GlRendererTest, TransparentQueueBlendsOverOpaque)
+{
+    AddQuad("back", Rgba(1, 0, 0), 1, 1);
+    AddQuad("glass", Rgba(0, 1, 0, 0.5f), 1, 0);
+    Step();
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(128, 128, 0));
+}
+
+TEST_F(GlRendererTest, MeshesAndTexturesUploadOnceAndAgainWhenChanged)
+{
+    MeshRenderer* r = AddQuad("tex", Rgba::White());
+    auto tex = std::make_shared<Texture2D>(2, 2, true);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tex->SetPixel(x, y, Rgba(1, 1, 0));
+    tex->Apply();
+    r->SharedMaterial()->SetTexture("_MainTex", tex);
+    Step();
+    EXPECT_EQ(gl->LastStats().meshUploads, 1);
+    EXPECT_EQ(gl->LastStats().textureUploads, 1);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(255, 255, 0));
+
+    Step();
+    EXPECT_EQ(gl->LastStats().meshUploads, 0);
+    EXPECT_EQ(gl->LastStats().textureUploads, 0);
+
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tex->SetPixel(x, y, Rgba(0, 1, 1));
+    tex->Apply();
+    auto mesh = r->Object().GetComponent<MeshFilter>()->mesh;
+    mesh->SetVertices({{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}});
+    mesh->RecalculateBounds();
+    Step();
+    EXPECT_EQ(gl->LastStats().meshUploads, 1);
+    EXPECT_EQ(gl->LastStats().textureUploads, 1);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(0, 255, 255));
+}
+
+TEST_F(GlRendererTest, BadIndicesAreSkippedWithAWarning)
+{
+    MeshRenderer* r = AddQuad("broken", Rgba(1, 0, 0));
+    r->Object().GetComponent<MeshFilter>()->mesh->SetTriangles({0, 1, 2, 0, 2, 99});
+    Log::Capture cap;
+    Step();
+    EXPECT_EQ(cap.Count(LogLevel::Warning, "mesh 'quad'"), 1);
+    // The good triangle (upper-left half) still draws.
+    EXPECT_THAT(At(kSize / 2 - 8, kSize / 2 + 8), IsRgb(255, 0, 0));
+}
+
+TEST_F(GlRendererTest, AntiAliasingSwitchesAtRunTime)
+{
+    AddQuad("red", Rgba(1, 0, 0));
+    gl->SetMsaa(4);
+    Step();
+    EXPECT_EQ(gl->MsaaSamples(), 4);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(255, 0, 0));
+    gl->SetMsaa(0);
+    Step();
+    EXPECT_EQ(gl->MsaaSamples(), 0);
+    EXPECT_EQ(engine.Screen().msaaSamples, 0);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(255, 0, 0));
+}
+
+TEST_F(GlRendererTest, UiDrawsOnTopWithinItsClipRectangle)
+{
+    AddQuad("red", Rgba(1, 0, 0), 10);
+    StaticUi ui;
+    UiBatch b;
+    const float s = float(kSize);
+    b.vertices = {{{0, 0}, {0, 0}, Rgba(1, 1, 1)}, {{0, s}, {0, 1}, Rgba(1, 1, 1)}, {{s, s}, {1, 1}, Rgba(1, 1, 1)},
+                  {{s, 0}, {1, 0}, Rgba(1, 1, 1)}};
+    b.indices = {0, 1, 2, 0, 2, 3};
+    b.hasClip = true;
+    b.clip = {0, 0, s / 2, s}; // left half only
+    ui.data.batches.push_back(b);
+    engine.SetUiDrawSource(&ui);
+    Step();
+    engine.SetUiDrawSource(nullptr);
+    EXPECT_THAT(At(kSize / 4, kSize / 2), IsRgb(255, 255, 255));
+    EXPECT_THAT(At(kSize * 3 / 4, kSize / 2), IsRgb(255, 0, 0));
+}
+
+TEST_F(GlRendererTest, ScreenshotIsTheFrameAsAPng)
+{
+    AddQuad("red", Rgba(1, 0, 0), 0.5f);
+    Step();
+    const std::string path = (std::filesystem::temp_directory_path() / "jw_gl_shot.png").string();
+    ASSERT_TRUE(engine.Renderer().SaveScreenshot(path));
+    auto back = Texture2D::Load(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Width(), kSize);
+    EXPECT_EQ(back->Height(), kSize);
+    Rgba centre = back->GetPixel(kSize / 2, kSize / 2), corner = back->GetPixel(0, kSize - 1);
+    EXPECT_EQ(centre, Rgba(1, 0, 0, 1));
+    EXPECT_EQ(corner, Rgba(0, 0, 1, 1));
+    std::remove(path.c_str());
+}
+
+TEST_F(GlRendererTest, ShadowMapIsRedrawnOnlyWhenSomethingMoves)
+{
+    MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.5f, 0, "Standard");
+    AddQuad("ground", Rgba(1, 1, 1), 3, 1, "Standard");
+    Step();
+    EXPECT_EQ(gl->LastStats().shadowRedraws, 1);
+    Step();
+    EXPECT_EQ(gl->LastStats().shadowRedraws, 0) << "a still scene reuses its shadow map";
+    caster->GetTransform().SetPosition({0.25f, 0, 0});
+    Step();
+    EXPECT_EQ(gl->LastStats().shadowRedraws, 1);
+}
