@@ -19,6 +19,9 @@
 #include "game/Services/EventLog.h"
 #include "game/templates/FxTemplates.h"
 #include "game/templates/GameTemplates.h"
+#include "game/UI/MainScene.h"
+#include "game/UI/ScreenSystem.h"
+#include "game/UI/UiAutoplayer.h"
 
 using Tollendal::Joinwright::Gameplay::GameController;
 using Tollendal::Joinwright::Gameplay::Level;
@@ -81,16 +84,11 @@ void BuildGameScene(Scene&)
     if (S().options.autoplay)
     {
         SceneObject* autoplay = SceneObject::Create("Autoplay");
-        autoplay->AddComponent<AutoPlayer>()->m_Headless = S().options.headless;
+        if (Tollendal::Joinwright::UI::ScreenSystem::GetUIRoot())
+            autoplay->AddComponent<Tollendal::Joinwright::UI::UiAutoplayer>()->m_Headless = S().options.headless;
+        else
+            autoplay->AddComponent<AutoPlayer>()->m_Headless = S().options.headless;
     }
-}
-
-void BuildMainScene(Scene&)
-{
-    // Until the screens exist the main scene holds the progress systems and loads the game scene
-    // beside it, as the main screen will; the game then runs as it does without a UI.
-    AddSystemsIfMissing();
-    Engine::Get().Scenes().LoadAdditiveAsync("Game");
 }
 
 /// Until the program installs real audio, haptics and analytics backends, the recording ones stand
@@ -138,7 +136,7 @@ void OnUiEvent(const std::string& name, const Value& param, bool delivered)
 void RegisterGameContent()
 {
     SceneManager& scenes = Engine::Get().Scenes();
-    scenes.Register("MainScene", BuildMainScene);
+    scenes.Register("MainScene", [](Scene& s) { ::BuildMainScene(s); });
     scenes.Register("Game", BuildGameScene);
 }
 

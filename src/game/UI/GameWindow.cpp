@@ -9,7 +9,10 @@ void GameWindow::Open()
     Object().SetActive(true);
 }
 
-void GameWindow::Close() { SceneObject::Destroy(&Object()); }
+void GameWindow::Close()
+{
+    SceneObject::Destroy(&Object());
+}
 
 int GameWindow::GetPanelDepth() const
 {

@@ -26,17 +26,30 @@ void TextPopUp::Spawn(const std::string& sText, Vec3 worldPos, Screw::ESCREWPREC
     {
         switch (precision)
         {
-        case Screw::NICE: scale->curve = m_CurveNice; break;
-        case Screw::GOOD: scale->curve = m_CurveGood; break;
-        case Screw::GREAT: scale->curve = m_CurveGreat; break;
-        case Screw::EXCELLENT: scale->curve = m_CurveExcellent; break;
-        case Screw::PERFECT: scale->curve = m_CurvePerfect; break;
+        case Screw::NICE:
+            scale->curve = m_CurveNice;
+            break;
+        case Screw::GOOD:
+            scale->curve = m_CurveGood;
+            break;
+        case Screw::GREAT:
+            scale->curve = m_CurveGreat;
+            break;
+        case Screw::EXCELLENT:
+            scale->curve = m_CurveExcellent;
+            break;
+        case Screw::PERFECT:
+            scale->curve = m_CurvePerfect;
+            break;
         }
         UiTools::Restart(scale);
     }
 }
 
-void TextPopUp::DeletePopUp() { SceneObject::Destroy(&Object()); }
+void TextPopUp::DeletePopUp()
+{
+    SceneObject::Destroy(&Object());
+}
 
 const std::string& TextPopUp::Text() const
 {
@@ -54,7 +67,10 @@ void LevelCompletedPopUp::Spawn(const std::string& sText)
     UiTools::Restart(m_ScaleTween.Get());
 }
 
-void LevelCompletedPopUp::DeletePopUp() { SceneObject::Destroy(&Object()); }
+void LevelCompletedPopUp::DeletePopUp()
+{
+    SceneObject::Destroy(&Object());
+}
 
 // ---- coin reward ----
 
@@ -105,8 +121,8 @@ void StarButton::Init()
         if (auto* entry = UiTools::FindTween<TweenPosition>(s->Object(), "Entry")) m_EntryTween = entry;
         if (auto* exit = UiTools::FindTween<TweenPosition>(s->Object(), "Exit")) m_ExitTween = exit;
     }
-    for (Tweener* t : std::initializer_list<Tweener*>{m_ExitTween.Get(), m_EntryTween.Get(), m_ScaleTween.Get(),
-                                                      m_RotationTween.Get()})
+    for (Tweener* t : std::initializer_list<Tweener*>{m_ExitTween.Get(), m_EntryTween.Get(),
+                                                      m_ScaleTween.Get(), m_RotationTween.Get()})
         if (t) t->SetEnabled(false);
     m_IsEarned = false;
     UiTools::Restart(m_IncompleteStarTween.Get());

@@ -29,7 +29,8 @@ public:
     Handle<TweenScale> m_ScaleTween;
     AnimationCurve m_CurveNice, m_CurveGood, m_CurveGreat, m_CurveExcellent, m_CurvePerfect;
 
-    void Spawn(const std::string& sText, Vec3 worldPos, Tollendal::Joinwright::Gameplay::Screw::ESCREWPRECISION precision);
+    void Spawn(const std::string& sText, Vec3 worldPos,
+               Tollendal::Joinwright::Gameplay::Screw::ESCREWPRECISION precision);
     void DeletePopUp();
     const std::string& Text() const;
 };

@@ -12,13 +12,13 @@
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
 #include "game/Gameplay/GameController.h"
+#include "game/Progression/GameSettings.h"
 #include "game/Services/SystemRegistry.h"
 #include "game/UI/GameScreen.h"
 #include "game/UI/LoadingOverlay.h"
 #include "game/UI/Popups.h"
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
-#include "game/Progression/GameSettings.h"
 
 namespace Tollendal::Joinwright::UI
 {
@@ -57,7 +57,10 @@ void ScreenSystem::OnDestroy()
     if (s_Instance.Get() == this) s_Instance.Reset();
 }
 
-ScreenSystem* ScreenSystem::Instance() { return s_Instance.Get(); }
+ScreenSystem* ScreenSystem::Instance()
+{
+    return s_Instance.Get();
+}
 
 void ScreenSystem::Start()
 {
@@ -78,9 +81,11 @@ void ScreenSystem::Start()
     // camera is fitted now when it is already there, and again whenever the game scene has loaded.
     if (Gameplay::GameController::Instance()) Gameplay::GameController::Init();
     Handle<ScreenSystem> self(this);
-    m_SceneListener = Engine::Get().Scenes().AddLoadedListener([self](Scene& scene) {
-        if (self && scene.Name() == "Game") Gameplay::GameController::Init();
-    });
+    m_SceneListener = Engine::Get().Scenes().AddLoadedListener(
+        [self](Scene& scene)
+        {
+            if (self && scene.Name() == "Game") Gameplay::GameController::Init();
+        });
 }
 
 void ScreenSystem::Update()
@@ -100,7 +105,8 @@ void ScreenSystem::Update()
 
 Routine ScreenSystem::_BroadcastOrientation()
 {
-    for (int i = 0; i < 5; ++i) co_await NextFrame{};
+    for (int i = 0; i < 5; ++i)
+        co_await NextFrame{};
     Object().BroadcastMessage("OnOrientationChanged", {}, false);
 }
 
@@ -130,7 +136,10 @@ SceneObject* ScreenSystem::GetUICameraObject()
     return cam ? &cam->Object() : nullptr;
 }
 
-GameScreen* ScreenSystem::GetCurrentScreen() { return m_CurrentScreen.Get(); }
+GameScreen* ScreenSystem::GetCurrentScreen()
+{
+    return m_CurrentScreen.Get();
+}
 
 ScreenSystem::ScreenId ScreenSystem::GetCurrentScreenID()
 {
@@ -142,8 +151,10 @@ const char* ScreenSystem::ScreenIdName(ScreenId id)
 {
     switch (id)
     {
-    case ScreenId::Main: return "Main";
-    case ScreenId::None: return "None";
+    case ScreenId::Main:
+        return "Main";
+    case ScreenId::None:
+        return "None";
     }
     return "None";
 }
@@ -201,7 +212,8 @@ SceneObject* ScreenSystem::SpawnUnderCamera(const std::string& path)
 
 void ScreenSystem::ShowBlackOverlay(bool bShow, bool bInstant, float fDelay)
 {
-    if (ScreenSystem* s = s_Instance.Get()) s->StartRoutine(s->_ShowBlackOverlayInternal(bShow, bInstant, fDelay));
+    if (ScreenSystem* s = s_Instance.Get())
+        s->StartRoutine(s->_ShowBlackOverlayInternal(bShow, bInstant, fDelay));
 }
 
 Routine ScreenSystem::_ShowBlackOverlayInternal(bool bShow, bool bInstant, float fDelay)
@@ -236,13 +248,20 @@ const char* ScreenSystem::WindowTemplatePath(WindowId wndID)
 {
     switch (wndID)
     {
-    case WindowId::Settings: return "UserInterface/Windows/Window_Settings";
-    case WindowId::ScrewSelection: return "UserInterface/Windows/Window_ScrewSelection";
-    case WindowId::Gallery: return "UserInterface/Windows/Window_Gallery";
-    case WindowId::Debug: return "UserInterface/Windows/Window_Debug";
-    case WindowId::LanguageSelection: return "UserInterface/Windows/Window_LanguageSelection";
-    case WindowId::DataUsage: return "UserInterface/Windows/Window_DataUsage";
-    default: return "";
+    case WindowId::Settings:
+        return "UserInterface/Windows/Window_Settings";
+    case WindowId::ScrewSelection:
+        return "UserInterface/Windows/Window_ScrewSelection";
+    case WindowId::Gallery:
+        return "UserInterface/Windows/Window_Gallery";
+    case WindowId::Debug:
+        return "UserInterface/Windows/Window_Debug";
+    case WindowId::LanguageSelection:
+        return "UserInterface/Windows/Window_LanguageSelection";
+    case WindowId::DataUsage:
+        return "UserInterface/Windows/Window_DataUsage";
+    default:
+        return "";
     }
 }
 
@@ -250,13 +269,20 @@ Handle<Component>* ScreenSystem::Slot(WindowId wndID)
 {
     switch (wndID)
     {
-    case WindowId::Settings: return &m_Window_Settings;
-    case WindowId::ScrewSelection: return &m_Window_ScrewSelection;
-    case WindowId::Gallery: return &m_Window_Gallery;
-    case WindowId::Debug: return &m_Window_Debug;
-    case WindowId::LanguageSelection: return &m_Window_LanguageSelection;
-    case WindowId::DataUsage: return &m_Window_DataUsage;
-    default: return nullptr;
+    case WindowId::Settings:
+        return &m_Window_Settings;
+    case WindowId::ScrewSelection:
+        return &m_Window_ScrewSelection;
+    case WindowId::Gallery:
+        return &m_Window_Gallery;
+    case WindowId::Debug:
+        return &m_Window_Debug;
+    case WindowId::LanguageSelection:
+        return &m_Window_LanguageSelection;
+    case WindowId::DataUsage:
+        return &m_Window_DataUsage;
+    default:
+        return nullptr;
     }
 }
 
@@ -298,8 +324,8 @@ bool ScreenSystem::IsAnyWindowOpen()
 {
     const ScreenSystem* s = s_Instance.Get();
     if (!s) return false;
-    return s->m_Window_Settings || s->m_Window_DataUsage || s->m_Window_ScrewSelection || s->m_Window_Gallery ||
-           s->m_Window_LanguageSelection || s->m_Window_Debug;
+    return s->m_Window_Settings || s->m_Window_DataUsage || s->m_Window_ScrewSelection ||
+           s->m_Window_Gallery || s->m_Window_LanguageSelection || s->m_Window_Debug;
 }
 
 // ---- loading overlay ----
@@ -322,7 +348,10 @@ void ScreenSystem::ShowLoadingScreen(bool bShow, bool bInstant)
     if (LoadingOverlay* o = s->m_LoadingOverlay.Get()) o->Show(true, bInstant);
 }
 
-void ScreenSystem::BlurScreen(bool bShow) { (void)bShow; }
+void ScreenSystem::BlurScreen(bool bShow)
+{
+    (void)bShow;
+}
 
 void ScreenSystem::EnableScreenUIOnCurrenScreen(ScreenId screenId, bool bEnable)
 {
@@ -347,7 +376,10 @@ float ScreenSystem::GetSafeAreaHeightScale()
     return s.height > 0 ? s.safeArea.height / float(s.height) : 1.0f;
 }
 
-Rect ScreenSystem::GetSafeArea() { return {0, 0, 1, 0.95f}; }
+Rect ScreenSystem::GetSafeArea()
+{
+    return {0, 0, 1, 0.95f};
+}
 
 void ScreenSystem::ApplySafeAreaToCamera(Camera* camera, bool apply)
 {
@@ -398,11 +430,16 @@ const char* ScreenSystem::PrecisionKey(Screw::ESCREWPRECISION precision)
 {
     switch (precision)
     {
-    case Screw::NICE: return "@Nice";
-    case Screw::GOOD: return "@Good";
-    case Screw::GREAT: return "@Great";
-    case Screw::EXCELLENT: return "@Excellent";
-    case Screw::PERFECT: return "@Perfect";
+    case Screw::NICE:
+        return "@Nice";
+    case Screw::GOOD:
+        return "@Good";
+    case Screw::GREAT:
+        return "@Great";
+    case Screw::EXCELLENT:
+        return "@Excellent";
+    case Screw::PERFECT:
+        return "@Perfect";
     }
     return "@Nice";
 }
@@ -412,7 +449,8 @@ void ScreenSystem::SpawnTextPopUp(Vec3 spawnPos)
     ScreenSystem* s = s_Instance.Get();
     if (!s) return;
     int index = Random::Range(0, 8);
-    while (index == s->m_LastPopUpText) index = Random::Range(0, 8);
+    while (index == s->m_LastPopUpText)
+        index = Random::Range(0, 8);
     s->m_LastPopUpText = index;
     if (SceneObject* object = s->SpawnUnderCamera(s->m_TextPopUp_Template))
         if (TextPopUp* popup = object->GetComponent<TextPopUp>())
@@ -445,7 +483,8 @@ void ScreenSystem::SpawnGalleryReward()
 void ScreenSystem::OnLevelCompleted()
 {
     GameScreen* s = m_CurrentScreen.Get();
-    if (Screen_Main* main = s ? s->Object().GetComponent<Screen_Main>() : nullptr) main->PlayLevelEndAnimations();
+    if (Screen_Main* main = s ? s->Object().GetComponent<Screen_Main>() : nullptr)
+        main->PlayLevelEndAnimations();
 }
 
 // ---- tutorial fingers ----

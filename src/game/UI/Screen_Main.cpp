@@ -15,10 +15,10 @@
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Gameplay/Plank.h"
 #include "game/Gameplay/ShapeButton.h"
+#include "game/Progression/GameSettings.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/Popups.h"
 #include "game/UI/TutorialFingers.h"
-#include "game/Progression/GameSettings.h"
 #include "game/UI/UiSparkle.h"
 
 #include <cmath>
@@ -46,15 +46,19 @@ void FadeTween(TweenAlpha* t, float from, float to)
 void SetAlphaOn(Tweener* tween, float alpha)
 {
     if (!tween) return;
-    if (auto* w = tween->Object().GetComponent<UiWidget>()) w->SetAlpha(alpha);
-    else if (auto* p = tween->Object().GetComponent<UiPanel>()) p->SetAlpha(alpha);
+    if (auto* w = tween->Object().GetComponent<UiWidget>())
+        w->SetAlpha(alpha);
+    else if (auto* p = tween->Object().GetComponent<UiPanel>())
+        p->SetAlpha(alpha);
 }
 
 void SetAlphaOf(SceneObject* o, float alpha)
 {
     if (!o) return;
-    if (auto* w = o->GetComponent<UiWidget>()) w->SetAlpha(alpha);
-    else if (auto* p = o->GetComponent<UiPanel>()) p->SetAlpha(alpha);
+    if (auto* w = o->GetComponent<UiWidget>())
+        w->SetAlpha(alpha);
+    else if (auto* p = o->GetComponent<UiPanel>())
+        p->SetAlpha(alpha);
 }
 
 float AlphaOf(SceneObject* o)
@@ -111,9 +115,11 @@ std::string Screen_Main::LevelLabelText()
 void Screen_Main::OnEnable()
 {
     Handle<Screen_Main> self(this);
-    m_SceneListener = Engine::Get().Scenes().AddLoadedListener([self](Scene& s) {
-        if (Screen_Main* m = self.Get()) m->OnSceneLoaded(s);
-    });
+    m_SceneListener = Engine::Get().Scenes().AddLoadedListener(
+        [self](Scene& s)
+        {
+            if (Screen_Main* m = self.Get()) m->OnSceneLoaded(s);
+        });
     m_LevelCompletedPopUp_Template = "UserInterface/LevelCompletedPopUp";
     SetActive(m_StarsCircle, false);
     SetActive(m_NextLevelButtonSingle, false);
@@ -126,11 +132,13 @@ void Screen_Main::OnEnable()
         t->SetEnabled(false);
     }
     if (UiProgressBar* bar = m_GalleryProgressBar.Get())
-        UiEventListener::Get(bar->Object())->onPress = [self](SceneObject* sender, bool down) {
+        UiEventListener::Get(bar->Object())->onPress = [self](SceneObject* sender, bool down)
+        {
             if (Screen_Main* m = self.Get()) m->OnQuestionmarkTapped(sender, down);
         };
     if (SceneObject* bar = m_ScrewButtonBar.Get())
-        UiEventListener::Get(*bar)->onPress = [self](SceneObject* sender, bool down) {
+        UiEventListener::Get(*bar)->onPress = [self](SceneObject* sender, bool down)
+        {
             if (Screen_Main* m = self.Get()) m->OnScrewButtonPressed(sender, down);
         };
 }
@@ -150,7 +158,8 @@ void Screen_Main::Start()
     m_StarButton_Template = "UserInterface/StarButton";
     Engine::Get().Audio().PlayMusic("Music_Track_01");
     UpdateUIForNotch();
-    if (!GameSettings::m_PrivacyPolicyAccepted) ScreenSystem::ShowWindow(GameWindow::WindowId::DataUsage, true);
+    if (!GameSettings::m_PrivacyPolicyAccepted)
+        ScreenSystem::ShowWindow(GameWindow::WindowId::DataUsage, true);
 }
 
 void Screen_Main::Open()
@@ -230,8 +239,9 @@ void Screen_Main::OnNewLevelLoaded()
     SetLabels();
     if (TweenAlpha* t = m_StarsBarTween.Get()) t->SetEnabled(false);
     Invoke("ShowSwipeTutorial", 1.5f);
-    Log::Info(Cat("[UI] \"", LevelLabelText(), "\": ", Level::GetPieceCount(), " pieces, ", SaveGame::GetCurrentStars(),
-                  " stars in the circle, ", SaveGame::GetCurrentCoins(), " coins"));
+    Log::Info(Cat("[UI] \"", LevelLabelText(), "\": ", Level::GetPieceCount(), " pieces, ",
+                  SaveGame::GetCurrentStars(), " stars in the circle, ", SaveGame::GetCurrentCoins(),
+                  " coins"));
 }
 
 void Screen_Main::ShowSwipeTutorial()
@@ -254,7 +264,8 @@ void Screen_Main::PieceDroppedCorrectly()
 void Screen_Main::DisableWaitBlocker()
 {
     SetActive(m_WaitBlocker, false);
-    if (GameSettings::m_ShowScrewButtonTutorial) ScreenSystem::ShowTutorialTapFinger(Vec3(-68, -347, 0), 115.0f);
+    if (GameSettings::m_ShowScrewButtonTutorial)
+        ScreenSystem::ShowTutorialTapFinger(Vec3(-68, -347, 0), 115.0f);
 }
 
 void Screen_Main::OnPieceCompleted(Vec3 pos)
@@ -273,11 +284,15 @@ void Screen_Main::LanguageChanged()
     if (UiLabel* l = m_LabelCurrentLevel.Get()) l->SetText(LevelLabelText());
 }
 
-void Screen_Main::OnOrientationChanged() { UpdateUIForNotch(); }
+void Screen_Main::OnOrientationChanged()
+{
+    UpdateUIForNotch();
+}
 
 void Screen_Main::UpdateUIForNotch()
 {
-    if (SceneObject* header = m_Header.Get()) header->GetTransform().SetLocalPosition({0, ScreenSystem::HeaderY(), 0});
+    if (SceneObject* header = m_Header.Get())
+        header->GetTransform().SetLocalPosition({0, ScreenSystem::HeaderY(), 0});
 }
 
 void Screen_Main::SetLabels()
@@ -286,10 +301,22 @@ void Screen_Main::SetLabels()
     if (UiLabel* l = m_LabelCurrentLevel.Get()) l->SetText(LevelLabelText());
 }
 
-void Screen_Main::FadeOutShapesBar() { FadeTween(m_ShapesBarTween.Get(), 1, 0); }
-void Screen_Main::FadeInShapesBar() { FadeTween(m_ShapesBarTween.Get(), 0, 1); }
-void Screen_Main::FadeOutStarsBar() { FadeTween(m_StarsBarTween.Get(), 1, 0); }
-void Screen_Main::FadeInStarsBar() { FadeTween(m_StarsBarTween.Get(), 0, 1); }
+void Screen_Main::FadeOutShapesBar()
+{
+    FadeTween(m_ShapesBarTween.Get(), 1, 0);
+}
+void Screen_Main::FadeInShapesBar()
+{
+    FadeTween(m_ShapesBarTween.Get(), 0, 1);
+}
+void Screen_Main::FadeOutStarsBar()
+{
+    FadeTween(m_StarsBarTween.Get(), 1, 0);
+}
+void Screen_Main::FadeInStarsBar()
+{
+    FadeTween(m_StarsBarTween.Get(), 0, 1);
+}
 
 // ---- every frame ----
 
@@ -411,7 +438,8 @@ Routine Screen_Main::_FadeOutScrewButton()
 {
     Engine::Get().Audio().PlaySound("Plop_1");
     if (UiCollider* c = m_ScrewButtonCollider.Get()) c->SetEnabled(false);
-    for (Tweener* t : std::initializer_list<Tweener*>{m_ScrewCircleScaleTween.Get(), m_ScrewCircleFadeTween.Get()})
+    for (Tweener* t :
+         std::initializer_list<Tweener*>{m_ScrewCircleScaleTween.Get(), m_ScrewCircleFadeTween.Get()})
         if (t)
         {
             t->duration = 0.5f;
@@ -446,9 +474,15 @@ void Screen_Main::PlankScrewedIn(Gameplay::Plank* plankThatWasFinished)
 
 // ---- window buttons ----
 
-void Screen_Main::OpenSettingsWindow() { ScreenSystem::ShowWindow(GameWindow::WindowId::Settings, true); }
+void Screen_Main::OpenSettingsWindow()
+{
+    ScreenSystem::ShowWindow(GameWindow::WindowId::Settings, true);
+}
 
-void Screen_Main::OpenGalleryWindow() { ScreenSystem::ShowWindow(GameWindow::WindowId::Gallery, true); }
+void Screen_Main::OpenGalleryWindow()
+{
+    ScreenSystem::ShowWindow(GameWindow::WindowId::Gallery, true);
+}
 
 void Screen_Main::OpenScrewWindow()
 {
@@ -530,8 +564,10 @@ Routine Screen_Main::_PlayLevelEndAnimation()
         t->SetEnabled(false);
     }
     FadeOutShapesBar(); // its buttons are all gone
-    if (SceneObject* popup = Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject(), true))
-        if (auto* p = popup->GetComponent<LevelCompletedPopUp>()) p->Spawn(LocalizedOr("@Completed", "Completed!"));
+    if (SceneObject* popup =
+            Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject(), true))
+        if (auto* p = popup->GetComponent<LevelCompletedPopUp>())
+            p->Spawn(LocalizedOr("@Completed", "Completed!"));
     co_await WaitSeconds{2.0f};
 
     Level::MoveGameboardOut();
@@ -551,7 +587,8 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     {
         m_GalleryProgressCurrent = float(iCurrentStars) / float(n);
         SetGalleryProgressBar(m_GalleryProgressCurrent);
-        m_GalleryProgressTarget = iCurrentStars + iNumPieces < n ? float(iCurrentStars + iNumPieces) / float(n) : 1.0f;
+        m_GalleryProgressTarget =
+            iCurrentStars + iNumPieces < n ? float(iCurrentStars + iNumPieces) / float(n) : 1.0f;
     }
     co_await WaitSeconds{0.1f};
 
@@ -633,7 +670,8 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
     SetActive(m_StarsCircle, false);
     const int rewards = std::max(1, m_PendingRewards);
     m_PendingRewards = 0;
-    for (int i = 0; i < rewards; ++i) ScreenSystem::SpawnCoinReward();
+    for (int i = 0; i < rewards; ++i)
+        ScreenSystem::SpawnCoinReward();
     Log::Debug("Add more fancy animation");
 }
 

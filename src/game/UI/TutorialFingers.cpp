@@ -39,9 +39,15 @@ Routine TutorialTapFinger::_AnimateFinger()
 
 // ---- swipe ----
 
-void TutorialSwipeFinger::OnEnable() { sPlayerCompletedMove = false; }
+void TutorialSwipeFinger::OnEnable()
+{
+    sPlayerCompletedMove = false;
+}
 
-void TutorialSwipeFinger::Start() { GetTransform().SetPosition(m_FingerPosition); }
+void TutorialSwipeFinger::Start()
+{
+    GetTransform().SetPosition(m_FingerPosition);
+}
 
 void TutorialSwipeFinger::Update()
 {
@@ -85,6 +91,7 @@ Routine TutorialHoldFinger::_AnimateFinger()
     UiTools::Restart(m_DownTween.Get());
     co_await WaitSeconds{0.5f};
     m_AnimateProgress = true;
-    while (m_AnimateProgress) co_await NextFrame{};
+    while (m_AnimateProgress)
+        co_await NextFrame{};
     UiTools::Restart(m_UpTween.Get());
 }

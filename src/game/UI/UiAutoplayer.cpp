@@ -12,9 +12,10 @@
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/ShapeButton.h"
+#include "game/Progression/GameSettings.h"
 #include "game/UI/GameScreen.h"
-#include "game/UI/Screen_Main.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/Screen_Main.h"
 #include "game/UI/Windows.h"
 
 #include <algorithm>
@@ -27,25 +28,39 @@ using Gameplay::Screw;
 
 namespace
 {
-InputState& In() { return Engine::Get().Input(); }
+InputState& In()
+{
+    return Engine::Get().Input();
+}
 
-bool Active(const Handle<SceneObject>& o) { return o && o->ActiveInHierarchy(); }
+bool Active(const Handle<SceneObject>& o)
+{
+    return o && o->ActiveInHierarchy();
+}
 
 const char* RatingName(Screw::ESCREWPRECISION p)
 {
     switch (p)
     {
-    case Screw::NICE: return "NICE";
-    case Screw::GOOD: return "GOOD";
-    case Screw::GREAT: return "GREAT";
-    case Screw::EXCELLENT: return "EXCELLENT";
-    case Screw::PERFECT: return "PERFECT";
+    case Screw::NICE:
+        return "NICE";
+    case Screw::GOOD:
+        return "GOOD";
+    case Screw::GREAT:
+        return "GREAT";
+    case Screw::EXCELLENT:
+        return "EXCELLENT";
+    case Screw::PERFECT:
+        return "PERFECT";
     }
     return "?";
 }
 } // namespace
 
-bool UiAutoplayer::IsActive() { return s_Count > 0; }
+bool UiAutoplayer::IsActive()
+{
+    return s_Count > 0;
+}
 
 void UiAutoplayer::Awake()
 {
@@ -53,7 +68,10 @@ void UiAutoplayer::Awake()
     ++s_Count;
 }
 
-void UiAutoplayer::Start() { StartRoutine(_Play()); }
+void UiAutoplayer::Start()
+{
+    StartRoutine(_Play());
+}
 
 void UiAutoplayer::OnDestroy()
 {
@@ -62,9 +80,10 @@ void UiAutoplayer::OnDestroy()
     if (!m_Pressed.empty())
     {
         int counts[5] = {};
-        for (Precision p : m_Pressed) ++counts[std::clamp(int(p), 0, 4)];
-        Log::Info(Cat("[Autoplay] screw presses: PERFECT ", counts[4], ", EXCELLENT ", counts[3], ", GREAT ", counts[2],
-                      ", GOOD ", counts[1], ", NICE ", counts[0]));
+        for (Precision p : m_Pressed)
+            ++counts[std::clamp(int(p), 0, 4)];
+        Log::Info(Cat("[Autoplay] screw presses: PERFECT ", counts[4], ", EXCELLENT ", counts[3], ", GREAT ",
+                      counts[2], ", GOOD ", counts[1], ", NICE ", counts[0]));
     }
 }
 
@@ -113,11 +132,16 @@ bool UiAutoplayer::InBand(Precision rating, float x)
     const float d = std::fabs(x) / Screen_Main::kMeterHalfRange;
     switch (rating)
     {
-    case Screw::PERFECT: return d < 0.05f;
-    case Screw::EXCELLENT: return d > 0.11f && d < 0.2f;
-    case Screw::GREAT: return d > 0.3f && d < 0.44f;
-    case Screw::GOOD: return d > 0.54f && d < 0.65f;
-    case Screw::NICE: return d > 0.8f;
+    case Screw::PERFECT:
+        return d < 0.05f;
+    case Screw::EXCELLENT:
+        return d > 0.11f && d < 0.2f;
+    case Screw::GREAT:
+        return d > 0.3f && d < 0.44f;
+    case Screw::GOOD:
+        return d > 0.54f && d < 0.65f;
+    case Screw::NICE:
+        return d > 0.8f;
     }
     return true;
 }
@@ -156,7 +180,9 @@ Routine UiAutoplayer::_AcceptDataUsage()
     co_await _Pause(0.1f, 0.4f, 0.7f);
     if (!w || !w->m_ButtonOkay) co_return;
     co_await _Click(Handle<SceneObject>(&w->m_ButtonOkay->Object()));
-    if (!w) Log::Info("[Autoplay] data-usage notice accepted with its toggle and okay button");
+    co_await NextFrame{}; // the window leaves at the end of the frame of the click
+    if (!w && GameSettings::m_PrivacyPolicyAccepted)
+        Log::Info("[Autoplay] data-usage notice accepted with its toggle and okay button");
 }
 
 Routine UiAutoplayer::_DragActiveShape(Screen_Main* main)
@@ -180,7 +206,8 @@ Routine UiAutoplayer::_DragActiveShape(Screen_Main* main)
     if (cam && !outlines.empty() && outlines.front())
     {
         const Vec3 s = cam->WorldToScreenPoint(outlines.front()->GetTransform().Position());
-        if (s.z > 0) to = {std::clamp(s.x, 10.0f, screen.width - 10.0f), std::max(s.y, screen.height * 0.35f)};
+        if (s.z > 0)
+            to = {std::clamp(s.x, 10.0f, screen.width - 10.0f), std::max(s.y, screen.height * 0.35f)};
     }
     const Vec2 from = ScreenPosition(*held);
     In().MovePointer(from);
@@ -219,11 +246,14 @@ Routine UiAutoplayer::_Screw(Screen_Main* main)
     co_await NextFrame{};
     if (!screen) co_return;
     if (screen->IsScrewButtonPressed()) m_Pressed.push_back(Screen_Main::m_ScrewPrecision);
-    Log::Debug(Cat("[Autoplay] aimed ", RatingName(aim), ", rated ", RatingName(Screen_Main::m_ScrewPrecision)));
+    Log::Debug(
+        Cat("[Autoplay] aimed ", RatingName(aim), ", rated ", RatingName(Screen_Main::m_ScrewPrecision)));
     const bool early = Random::Value() < m_EarlyReleaseChance;
-    if (early) co_await WaitSeconds{0.3f};
+    if (early)
+        co_await WaitSeconds{0.3f};
     else
-        for (int i = 0; i < 60 * 60 && screen && (screen->IsScrewButtonPressed()); ++i) co_await NextFrame{};
+        for (int i = 0; i < 60 * 60 && screen && (screen->IsScrewButtonPressed()); ++i)
+            co_await NextFrame{};
     In().ReleaseMouse(0);
     co_await NextFrame{};
     // The screws go in by themselves after an early release; wait for the plank to be handed over.
@@ -257,7 +287,8 @@ Routine UiAutoplayer::_Play()
                 m_LevelStartedAt = Time::GameTime();
                 m_LevelPieces = Level::GetPieceCount();
             }
-            if (Time::GameTime() - m_LevelStartedAt > m_LevelBudgetSeconds + m_SecondsPerPiece * float(m_LevelPieces))
+            if (Time::GameTime() - m_LevelStartedAt >
+                m_LevelBudgetSeconds + m_SecondsPerPiece * float(m_LevelPieces))
             {
                 Log::Warning("[Autoplay] the level could not be finished by play; finishing it with F3");
                 In().TapKey(Key::F3);
@@ -292,8 +323,8 @@ Routine UiAutoplayer::_Play()
             co_await _Screw(main);
             continue;
         }
-        if (level && !Level::HasLevelBeenCompleted() && !Screen_Main::m_HideShapesBar && !Level::GetActivePlank() &&
-            Level::GetActiveOutlinePieceIndex() >= 0 && Active(main->m_ShapesBar))
+        if (level && !Level::HasLevelBeenCompleted() && !Screen_Main::m_HideShapesBar &&
+            !Level::GetActivePlank() && Level::GetActiveOutlinePieceIndex() >= 0 && Active(main->m_ShapesBar))
         {
             co_await _DragActiveShape(main);
             // Let the plank start its fall (or the refused shape return) before looking again.

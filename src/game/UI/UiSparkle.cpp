@@ -34,7 +34,10 @@ void UiSparkle::Stop()
     Clear();
 }
 
-void UiSparkle::OnDisable() { Stop(); }
+void UiSparkle::OnDisable()
+{
+    Stop();
+}
 
 void UiSparkle::Clear()
 {

@@ -16,7 +16,10 @@ const Rgba kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---- frame-rate counter ----
 
-FrameRateCounter* FrameRateCounter::Instance() { return s_Instance.Get(); }
+FrameRateCounter* FrameRateCounter::Instance()
+{
+    return s_Instance.Get();
+}
 
 void FrameRateCounter::Awake()
 {
@@ -59,11 +62,15 @@ void Window_DataUsage::Open()
     if (UiLabel* l = m_LabelOkayButton.Get()) l->color = kGrey;
 }
 
-void Window_DataUsage::Close() { GameWindow::Close(); }
+void Window_DataUsage::Close()
+{
+    GameWindow::Close();
+}
 
 void Window_DataUsage::OnAcceptToggle()
 {
-    const bool on = m_AcceptToggle ? m_AcceptToggle->Value() : (UiToggle::Current() && UiToggle::Current()->Value());
+    const bool on =
+        m_AcceptToggle ? m_AcceptToggle->Value() : (UiToggle::Current() && UiToggle::Current()->Value());
     if (UiButton* b = m_ButtonOkay.Get()) b->SetUsable(on);
     if (UiLabel* l = m_LabelOkayButton.Get()) l->color = on ? kWhite : kGrey;
 }
@@ -102,14 +109,18 @@ void Window_Debug::Open()
     const FrameRateCounter* fps = FrameRateCounter::Instance();
     if (UiToggle* t = m_Toggle_MSAA.Get()) t->Set(s.msaaSamples > 1, true);
     if (UiToggle* t = m_Toggle_Vsync.Get()) t->Set(s.vsync, true);
-    if (UiToggle* t = m_Toggle_FPSCounter.Get()) t->Set(fps && fps->GetMode() == FrameRateCounter::Mode::Normal, true);
+    if (UiToggle* t = m_Toggle_FPSCounter.Get())
+        t->Set(fps && fps->GetMode() == FrameRateCounter::Mode::Normal, true);
     // Set() only notifies on a change; the handlers run once here so the state is applied as shown.
     OnToggleMSAA();
     OnToggleVsync();
     OnToggleFPSCounter();
 }
 
-void Window_Debug::Close() { GameWindow::Close(); }
+void Window_Debug::Close()
+{
+    GameWindow::Close();
+}
 
 void Window_Debug::OnToggleFPSCounter()
 {
@@ -137,7 +148,10 @@ void Window_Debug::OnToggleMSAA()
     e.Renderer().SetMsaa(samples);
 }
 
-void Window_Debug::CloseWindow() { ScreenSystem::ShowWindow(WindowId::Debug, false); }
+void Window_Debug::CloseWindow()
+{
+    ScreenSystem::ShowWindow(WindowId::Debug, false);
+}
 
 const MessageTable& Window_Debug::Messages() const
 {

@@ -67,8 +67,8 @@ UiSprite* Sprite(const char* name, SceneObject* parent, Vec2 pos, const char* sp
     return Sprite(Obj(name, parent, pos), sprite, size, color, depth, sliced);
 }
 
-UiLabel* Label(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, float fontSize, Rgba color, int depth,
-               const std::string& key = {}, bool outline = true)
+UiLabel* Label(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, float fontSize, Rgba color,
+               int depth, const std::string& key = {}, bool outline = true)
 {
     auto* l = Obj(name, parent, pos)->AddComponent<UiLabel>();
     l->SetSize(size);
@@ -85,7 +85,8 @@ UiLabel* Label(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, float
     return l;
 }
 
-template <class T> T* Tween(SceneObject* o, const char* name, float duration, TweenStyle style = TweenStyle::Once)
+template <class T>
+T* Tween(SceneObject* o, const char* name, float duration, TweenStyle style = TweenStyle::Once)
 {
     auto* t = o->AddComponent<T>();
     t->m_TweenName = name;
@@ -103,7 +104,10 @@ AnimationCurve Bump(float peakAt = 0.35f)
 }
 
 /// Up to 1 with a little overshoot.
-AnimationCurve Overshoot() { return AnimationCurve({{0, 0, 0, 4}, {0.7f, 1.12f, 0, 0}, {1, 1, 0, 0}}); }
+AnimationCurve Overshoot()
+{
+    return AnimationCurve({{0, 0, 0, 4}, {0.7f, 1.12f, 0, 0}, {1, 1, 0, 0}});
+}
 
 /// In quickly, hold, out at the end.
 AnimationCurve InHoldOut(float in, float out)
@@ -125,12 +129,14 @@ SceneObject* RoundButton(const char* name, SceneObject* parent, Vec2 pos, const 
 }
 
 /// A wide button with a text (and optionally an icon at its right).
-SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, const char* key, Rgba color,
-                        Component* target, const char* method, UiLabel** labelOut = nullptr, const char* icon = nullptr)
+SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, const char* key,
+                        Rgba color, Component* target, const char* method, UiLabel** labelOut = nullptr,
+                        const char* icon = nullptr)
 {
     SceneObject* o = Obj(name, parent, pos);
     UiSprite* bg = Sprite(o, "button", size, color, 10, true);
-    UiLabel* l = Label("Label", o, {icon ? -30.0f : 0.0f, 6}, {size.x - 60, size.y - 30}, 58, Rgba::White(), 11, key);
+    UiLabel* l =
+        Label("Label", o, {icon ? -30.0f : 0.0f, 6}, {size.x - 60, size.y - 30}, 58, Rgba::White(), 11, key);
     if (icon) Sprite("Icon", o, {size.x * 0.5f - 70, 6}, icon, {84, 84}, Rgba::White(), 11);
     auto* b = o->AddComponent<UiButton>();
     b->target = bg;
@@ -165,7 +171,8 @@ SceneObject* WindowFrame(SceneObject& root, int depth, Vec2 size, const char* ti
     Sprite(shade, "white", {4000, 4000}, Rgba(0.08f, 0.06f, 0.1f, 0.62f), 0);
     shade->AddComponent<UiTouchBlocker>();
     SceneObject* body = Obj("Body", &root);
-    Sprite("Shadow", body, {0, -14}, "panel_shadow", {size.x + 60, size.y + 60}, Rgba(1, 1, 1, 0.8f), 1, true);
+    Sprite("Shadow", body, {0, -14}, "panel_shadow", {size.x + 60, size.y + 60}, Rgba(1, 1, 1, 0.8f), 1,
+           true);
     Sprite(body, "panel", size, kCream, 2, true);
     Label("Title", body, {0, size.y * 0.5f - 95}, {size.x - 120, 110}, 70, kHoney, 5, titleKey);
     return body;
@@ -187,9 +194,11 @@ void BuildTextPopUp(SceneObject& root)
     fade->to = 1;
     fade->curve = InHoldOut(0.12f, 0.3f);
     Handle<TextPopUp> self(popup);
-    fade->AddOnFinished([self] {
-        if (TextPopUp* p = self.Get()) p->DeletePopUp();
-    });
+    fade->AddOnFinished(
+        [self]
+        {
+            if (TextPopUp* p = self.Get()) p->DeletePopUp();
+        });
     auto* move = Tween<TweenPosition>(content, "Move", 1.25f);
     move->from = {0, 0, 0};
     move->to = {0, 220, 0};
@@ -203,7 +212,8 @@ void BuildTextPopUp(SceneObject& root)
     popup->m_CurveNice = AnimationCurve::EaseInOut(0, 0, 1, 1);
     popup->m_CurveGood = AnimationCurve({{0, 0, 0, 3}, {0.7f, 1.05f, 0, 0}, {1, 1, 0, 0}});
     popup->m_CurveGreat = AnimationCurve({{0, 0, 0, 4}, {0.6f, 1.12f, 0, 0}, {1, 1, 0, 0}});
-    popup->m_CurveExcellent = AnimationCurve({{0, 0, 0, 5}, {0.5f, 1.22f, 0, 0}, {0.8f, 0.96f, 0, 0}, {1, 1, 0, 0}});
+    popup->m_CurveExcellent =
+        AnimationCurve({{0, 0, 0, 5}, {0.5f, 1.22f, 0, 0}, {0.8f, 0.96f, 0, 0}, {1, 1, 0, 0}});
     popup->m_CurvePerfect = AnimationCurve(
         {{0, 0, 0, 6}, {0.4f, 1.35f, 0, 0}, {0.65f, 0.92f, 0, 0}, {0.85f, 1.06f, 0, 0}, {1, 1, 0, 0}});
 }
@@ -223,9 +233,11 @@ void BuildLevelCompletedPopUp(SceneObject& root)
     fade->to = 1;
     fade->curve = InHoldOut(0.1f, 0.2f);
     Handle<LevelCompletedPopUp> self(popup);
-    fade->AddOnFinished([self] {
-        if (LevelCompletedPopUp* p = self.Get()) p->DeletePopUp();
-    });
+    fade->AddOnFinished(
+        [self]
+        {
+            if (LevelCompletedPopUp* p = self.Get()) p->DeletePopUp();
+        });
     auto* move = Tween<TweenPosition>(content, "Move", 2.6f);
     move->from = {0, -60, 0};
     move->to = {0, 60, 0};
@@ -259,9 +271,11 @@ void BuildCoinReward(SceneObject& root)
     remove->from = Vec3(1);
     remove->to = Vec3(0.25f);
     Handle<PopupCoinReward> self(popup);
-    remove->AddOnFinished([self] {
-        if (PopupCoinReward* p = self.Get()) p->FadedOut();
-    });
+    remove->AddOnFinished(
+        [self]
+        {
+            if (PopupCoinReward* p = self.Get()) p->FadedOut();
+        });
     auto* fadeLabel = Tween<TweenAlpha>(amount, "Label", 0.4f);
     fadeLabel->from = 1;
     fadeLabel->to = 0;
@@ -320,14 +334,16 @@ void BuildShapeButton(SceneObject& root)
     picture->depth = 12;
     auto* button = root.AddComponent<ShapeButton>();
     Handle<UiTexture> hp(picture), hs(shadow);
-    button->m_Texture.onChanged = [hp](const ShapeButtonPicture& p) {
+    button->m_Texture.onChanged = [hp](const ShapeButtonPicture& p)
+    {
         if (UiTexture* t = hp.Get())
         {
             t->SetTexture(p.texture);
             t->SetAlpha(p.alpha);
         }
     };
-    button->m_TextureShadow.onChanged = [hs](const ShapeButtonPicture& p) {
+    button->m_TextureShadow.onChanged = [hs](const ShapeButtonPicture& p)
+    {
         if (UiTexture* t = hs.Get()) t->SetTexture(p.texture);
     };
     auto* drag = root.AddComponent<UiDragDropItem>();
@@ -401,7 +417,9 @@ void BuildLoadingOverlay(SceneObject& root)
 {
     auto* panel = root.AddComponent<UiPanel>();
     panel->SetDepth(900);
-    Sprite("Shade", &root, {0, 0}, "white", {4000, 4000}, Rgba::Hex(0x2A2F3A), 0)->Object().AddComponent<UiTouchBlocker>();
+    Sprite("Shade", &root, {0, 0}, "white", {4000, 4000}, Rgba::Hex(0x2A2F3A), 0)
+        ->Object()
+        .AddComponent<UiTouchBlocker>();
     Label("Text", &root, {0, 0}, {800, 140}, 72, Rgba::White(), 1, "@Loading");
     root.AddComponent<LoadingOverlay>()->m_Panel = panel;
 }
@@ -433,7 +451,8 @@ void BuildDebugWindow(SceneObject& root)
 {
     auto* window = root.AddComponent<Window_Debug>();
     SceneObject* body = WindowFrame(root, 510, {900, 820}, "@Debug");
-    window->m_Toggle_FPSCounter = ToggleRow("FPS", body, {0, 150}, "@FPSCounter", window, "OnToggleFPSCounter");
+    window->m_Toggle_FPSCounter =
+        ToggleRow("FPS", body, {0, 150}, "@FPSCounter", window, "OnToggleFPSCounter");
     window->m_Toggle_Vsync = ToggleRow("VSync", body, {0, 20}, "@VSync", window, "OnToggleVsync");
     window->m_Toggle_MSAA = ToggleRow("MSAA", body, {0, -110}, "@MSAA", window, "OnToggleMSAA");
     TextButton("Close", body, {0, -290}, {440, 140}, "@Close", kHoney, window, "CloseWindow");
@@ -451,7 +470,8 @@ void BuildMainScreen(SceneObject& root)
     SceneObject* header = Obj("Header", &root, {0, 960});
     screen->m_Header = Handle<SceneObject>(header);
     RoundButton("SettingsButton", header, {-470, -92}, "icon_settings", screen, "OpenSettingsWindow", 112);
-    SceneObject* shop = RoundButton("ShopButton", header, {-354, -92}, "icon_shop", screen, "OpenScrewWindow", 112);
+    SceneObject* shop =
+        RoundButton("ShopButton", header, {-354, -92}, "icon_shop", screen, "OpenScrewWindow", 112);
     RoundButton("GalleryButton", header, {-238, -92}, "icon_gallery", screen, "OpenGalleryWindow", 112);
     Sprite("NewExtra", shop, {40, 40}, "circle", {40, 40}, Rgba::Hex(0xE8473F), 14);
     SceneObject* badgeObject = shop->Find("NewExtra");
@@ -466,7 +486,8 @@ void BuildMainScreen(SceneObject& root)
     screen->m_LabelCurrentLevel = level;
     SceneObject* progressObject = Obj("LevelProgress", header, {40, -168});
     progressObject->AddComponent<UiWidget>()->SetSize({330, 36});
-    Sprite("Back", progressObject, {0, 0}, "progress_bg", {330, 36}, Rgba(0.1f, 0.1f, 0.15f, 0.35f), 10, true);
+    Sprite("Back", progressObject, {0, 0}, "progress_bg", {330, 36}, Rgba(0.1f, 0.1f, 0.15f, 0.35f), 10,
+           true);
     UiSprite* fill = Sprite("Fill", progressObject, {0, 0}, "progress_fill", {330, 36}, kLeaf, 11);
     fill->type = UiSpriteType::Filled;
     auto* progress = progressObject->AddComponent<UiProgressBar>();
@@ -616,8 +637,8 @@ void BuildMainScreen(SceneObject& root)
     screen->m_ShapesBarTween = shapesTween;
 
     // Next-level button and the short blocker after a correct drop.
-    SceneObject* next = TextButton("NextLevelButton", &root, {0, -660}, {560, 160}, "@NextLevel", kLeaf, screen,
-                                   "OnButtonNextLevel", nullptr, "icon_next");
+    SceneObject* next = TextButton("NextLevelButton", &root, {0, -660}, {560, 160}, "@NextLevel", kLeaf,
+                                   screen, "OnButtonNextLevel", nullptr, "icon_next");
     screen->m_NextLevelButtonSingle = Handle<SceneObject>(next);
     SceneObject* blocker = Obj("WaitBlocker", &root);
     blocker->AddComponent<UiWidget>()->SetSize({4000, 4000});

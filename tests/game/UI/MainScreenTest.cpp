@@ -23,10 +23,11 @@ TEST(MainScreenRules, RatingByDistanceFromTheMeterCentre)
     {
         float x;
         Screw::ESCREWPRECISION rating;
-    } cases[] = {{0, Screw::PERFECT},   {20, Screw::PERFECT}, {-20, Screw::PERFECT}, {30, Screw::EXCELLENT},
-                 {100, Screw::GREAT},   {-100, Screw::GREAT}, {200, Screw::GOOD},    {221, Screw::NICE},
-                 {-221, Screw::NICE},   {315, Screw::NICE}};
-    for (const auto& c : cases) EXPECT_EQ(Screen_Main::RateScrewPress(c.x), c.rating) << "at " << c.x;
+    } cases[] = {{0, Screw::PERFECT}, {20, Screw::PERFECT}, {-20, Screw::PERFECT}, {30, Screw::EXCELLENT},
+                 {100, Screw::GREAT}, {-100, Screw::GREAT}, {200, Screw::GOOD},    {221, Screw::NICE},
+                 {-221, Screw::NICE}, {315, Screw::NICE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Screen_Main::RateScrewPress(c.x), c.rating) << "at " << c.x;
 }
 
 TEST(MainScreenRules, ProgressNeverLooksFullBeforeTheLastPlank)
@@ -35,8 +36,10 @@ TEST(MainScreenRules, ProgressNeverLooksFullBeforeTheLastPlank)
     const struct
     {
         float in, shown;
-    } cases[] = {{0.985f, 0.99f}, {0.9999f, 0.99f}, {0.98f, 0.98f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {-0.2f, 0.0f}, {nan, 0.0f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(Screen_Main::ShownProgress(c.in), c.shown) << "for " << c.in;
+    } cases[] = {{0.985f, 0.99f}, {0.9999f, 0.99f}, {0.98f, 0.98f}, {1.0f, 1.0f},
+                 {0.5f, 0.5f},    {-0.2f, 0.0f},    {nan, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Screen_Main::ShownProgress(c.in), c.shown) << "for " << c.in;
 }
 
 TEST(MainScreenRules, PercentageOfFilledSlots)
@@ -109,9 +112,10 @@ TEST_F(MainScreenTest, PlankCycleThroughTheWidgets)
     EXPECT_FALSE(Screen_Main::m_HideShapesBar);
     EXPECT_TRUE(main->m_ShapesBar->ActiveInHierarchy());
     EXPECT_TRUE(main->m_ScrewButtonTween->Enabled()); // the meter slides again for the next plank
-    EXPECT_EQ(int(main->ShapeButtons().size()), 3);    // the accepted button reads as gone
+    EXPECT_EQ(int(main->ShapeButtons().size()), 3);   // the accepted button reads as gone
     int live = 0;
-    for (const auto& h : main->ShapeButtons()) live += bool(h);
+    for (const auto& h : main->ShapeButtons())
+        live += bool(h);
     EXPECT_EQ(live, 2);
 }
 
@@ -126,8 +130,8 @@ TEST_F(MainScreenTest, AnEarlyReleaseStillFinishesThePlank)
     Seconds(0.3f);
     PointerUp(); // the bar is still shown: the release is seen
     EXPECT_FALSE(main->IsScrewButtonPressed());
-    ASSERT_TRUE(StepUntil([] { return Level::GetActivePlank() == nullptr || Screen_Main::m_HideShapesBar == false; },
-                          60 * 30));
+    ASSERT_TRUE(StepUntil(
+        [] { return Level::GetActivePlank() == nullptr || Screen_Main::m_HideShapesBar == false; }, 60 * 30));
     EXPECT_FALSE(Screen_Main::m_HideShapesBar); // "PlankScrewedIn" came: the shapes bar is back
     EXPECT_TRUE(main->m_ShapesBar->ActiveInHierarchy());
 }
@@ -199,9 +203,9 @@ struct CircleCase
 {
     int stored, pieces;
     int storedAfter;
-    int rewards;         ///< "gallery_unlock" sounds
-    bool buttonAtOnce;   ///< next-level button shown without collecting
-    int filledAfter;     ///< slots full when the sequence ends
+    int rewards;       ///< "gallery_unlock" sounds
+    bool buttonAtOnce; ///< next-level button shown without collecting
+    int filledAfter;   ///< slots full when the sequence ends
 };
 
 class LevelEndTest : public UiStage, public ::testing::WithParamInterface<CircleCase>
@@ -232,7 +236,8 @@ TEST_P(LevelEndTest, StarsFlyIntoTheCircle)
     EXPECT_EQ(Audio().CountPlayed("gallery_unlock"), c.rewards);
     EXPECT_EQ(main->m_NextLevelButtonSingle->ActiveSelf(), c.buttonAtOnce);
     int filled = 0;
-    for (const auto& slot : main->m_AllStarCircleButtons) filled += slot->IsFilled();
+    for (const auto& slot : main->m_AllStarCircleButtons)
+        filled += slot->IsFilled();
     EXPECT_EQ(filled, c.filledAfter);
     EXPECT_EQ(main->IsCollectRewardAllowed(), c.rewards > 0);
 
@@ -254,7 +259,8 @@ TEST_P(LevelEndTest, StarsFlyIntoTheCircle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Circle, LevelEndTest,
-                         ::testing::Values(CircleCase{7, 5, 2, 1, false, 2}, // slots 7, 8, 9, reward, then 0 and 1
+                         ::testing::Values(CircleCase{7, 5, 2, 1, false,
+                                                      2}, // slots 7, 8, 9, reward, then 0 and 1
                                            CircleCase{5, 5, 0, 1, false, 0}, // the last star fills it
                                            CircleCase{0, 4, 4, 0, true, 4},
                                            CircleCase{3, 12, 5, 1, false, 5})); // more pieces than slots
@@ -290,9 +296,11 @@ TEST_F(MainScreenTest, PieceCompletedGivesTheNextStarOnly)
 {
     Boot();
     Screen_Main* main = Main();
-    for (int i = 0; i < 4; ++i) main->OnPieceCompleted(Vec3(0, 0, 0));
+    for (int i = 0; i < 4; ++i)
+        main->OnPieceCompleted(Vec3(0, 0, 0));
     int earned = 0;
-    for (const auto& s : main->StarButtons()) earned += s->IsEarned();
+    for (const auto& s : main->StarButtons())
+        earned += s->IsEarned();
     EXPECT_EQ(earned, 3);
     EXPECT_EQ(Audio().CountPlayed("board_thump"), 4);
     EXPECT_EQ(Audio().CountPlayed("star_pling"), 3);

@@ -1,5 +1,6 @@
 // The screen system on a bare UI tree: screens and windows by template, notch rules, the
 // orientation broadcast, the loading overlay, the shake and the praise popups.
+#include "game/UI/ScreenSystem.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,7 +15,6 @@
 #include "game/UI/LoadingOverlay.h"
 #include "game/UI/MainScene.h"
 #include "game/UI/Popups.h"
-#include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +52,15 @@ protected:
         Templates::Clear();
         engine.Scenes().Register("UiTest", [](Scene&) {});
         engine.Scenes().LoadAdditive("UiTest");
-        Templates::Register("UserInterface/Windows/Window_Settings", [](SceneObject& root) {
-            root.AddComponent<UiPanel>()->SetDepth(100);
-            root.AddComponent<GameWindow>()->m_WindowId = WindowId::Settings;
-        });
+        Templates::Register("UserInterface/Windows/Window_Settings",
+                            [](SceneObject& root)
+                            {
+                                root.AddComponent<UiPanel>()->SetDepth(100);
+                                root.AddComponent<GameWindow>()->m_WindowId = WindowId::Settings;
+                            });
         RegisterUiTemplates(); // the popups and the loading overlay
-        Templates::Register("UserInterface/Screens/Screen_Main", [](SceneObject& root) {
-            root.AddComponent<GameScreen>()->m_ScreenId = ScreenSystem::ScreenId::Main;
-        });
+        Templates::Register("UserInterface/Screens/Screen_Main", [](SceneObject& root)
+                            { root.AddComponent<GameScreen>()->m_ScreenId = ScreenSystem::ScreenId::Main; });
         SceneObject* ui = SceneObject::Create("UI");
         SceneObject* root = SceneObject::Create("UI Root", ui);
         root->AddComponent<UiRoot>();
@@ -76,7 +77,8 @@ protected:
     }
     void Frames(int n)
     {
-        for (int i = 0; i < n; ++i) engine.Step(1.0f / 60.0f);
+        for (int i = 0; i < n; ++i)
+            engine.Step(1.0f / 60.0f);
     }
 };
 } // namespace
@@ -97,7 +99,9 @@ TEST_F(ScreenSystemTest, StartUpOpensTheMainScreenWithInputOff)
     Log::Capture log;
     ScreenSystem::OpenNewScreen(ScreenSystem::ScreenId::Main, 0);
     Frames(2);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Trying to switch from screen 'Main' to screen 'Main'! Probably by mistake."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning,
+                        "Trying to switch from screen 'Main' to screen 'Main'! Probably by mistake."),
+              1);
     ASSERT_NE(ScreenSystem::GetCurrentScreen(), nullptr);
     EXPECT_NE(ScreenSystem::GetCurrentScreen(), first);
     EXPECT_EQ(camera->GetComponentsInChildren<GameScreen>().size(), 1u);
@@ -124,7 +128,9 @@ TEST_F(ScreenSystemTest, AMissingScreenTemplateIsReported)
     Templates::Register("UserInterface/Screens/Screen_Main", [](SceneObject&) {});
     ScreenSystem::OpenNewScreen(ScreenSystem::ScreenId::Main, 0);
     Frames(2);
-    EXPECT_EQ(log.Count(LogLevel::Error, "Instantiated screen prefab does not have a game screen component attached"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Instantiated screen prefab does not have a game screen component attached"),
+              1);
     EXPECT_EQ(ScreenSystem::GetCurrentScreen(), nullptr);
 }
 

@@ -9,18 +9,22 @@
 #include "engine/ui/UiLocalization.h"
 #include "game/GameLayer.h"
 #include "game/Gameplay/Level.h"
+#include "game/Gameplay/LevelLoader.h"
 #include "game/Progression/GameSettings.h"
 #include "game/Progression/SaveGame.h"
 #include "game/Services/EventLog.h"
 #include "game/UI/MainScene.h"
-#include "game/UI/Screen_Main.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/Screen_Main.h"
 #include "game/UI/UiAutoplayer.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace Tollendal::Joinwright::UI;
 using Tollendal::Joinwright::Gameplay::Level;
+using Tollendal::Joinwright::Gameplay::LevelLoader;
 
 namespace
 {
@@ -51,9 +55,25 @@ TEST_F(UiFlowTest, PlaysLevelsThroughTheWidgets)
 {
     engine.Scenes().LoadAdditive("MainScene");
     SceneObject* player = SceneObject::Create("Autoplay");
-    player->AddComponent<UiAutoplayer>();
-    for (int i = 0; i < 60 * 400 && GameSessionCompletedLevels() < 3; ++i) engine.Step(1.0f / 60.0f);
-    EXPECT_GE(GameSessionCompletedLevels(), 3);
-    fprintf(stderr, "level %d coins %d stars %d accepted %d\n", SaveGame::GetCurrentLevel(), SaveGame::GetCurrentCoins(),
-            SaveGame::GetCurrentStars(), int(GameSettings::m_PrivacyPolicyAccepted));
+    auto* autoplayer = player->AddComponent<UiAutoplayer>();
+    EXPECT_TRUE(UiAutoplayer::IsActive());
+    for (int i = 0; i < 60 * 400 && GameSessionCompletedLevels() < 3; ++i)
+        engine.Step(1.0f / 60.0f);
+    ASSERT_GE(GameSessionCompletedLevels(), 3);
+
+    // The notice was accepted through its widgets; two level ends have been saved (the third
+    // level has just been finished), each adding one star per piece of its level.
+    EXPECT_TRUE(GameSettings::m_PrivacyPolicyAccepted);
+    EXPECT_EQ(engine.Preferences().GetInt("Settings_PrivacyPolicyAccepted"), 1);
+    EXPECT_EQ(SaveGame::GetCurrentLevel(), 3);
+    const auto& order = LevelLoader::Get()->m_StartLevelOrder;
+    ASSERT_GE(order.size(), 2u);
+    const int pieces =
+        int(order[0]->m_PuzzleObject->m_Pieces.size() + order[1]->m_PuzzleObject->m_Pieces.size());
+    EXPECT_EQ(SaveGame::GetCurrentStars(), pieces % 10);
+    std::set<int> ratings;
+    for (auto r : autoplayer->PressedRatings())
+        ratings.insert(int(r));
+    EXPECT_EQ(ratings.size(), 5u);
+    EXPECT_EQ(autoplayer->LevelsFinishedByKey(), 0);
 }

@@ -73,13 +73,15 @@ protected:
         assets = std::make_unique<FlowTesting::TempLevelAssets>(records);
         namespace fs = std::filesystem;
         for (const char* dir : {"UI", "Localization"})
-            fs::copy(fs::path(JW_SOURCE_DIR) / "assets" / dir, assets->Root() / dir, fs::copy_options::recursive);
+            fs::copy(fs::path(JW_SOURCE_DIR) / "assets" / dir, assets->Root() / dir,
+                     fs::copy_options::recursive);
         UiAtlas::SetDefault(nullptr);
         if (acceptNotice) engine.Preferences().SetInt("Settings_PrivacyPolicyAccepted", 1);
         RegisterGameContent();
         engine.Scenes().Register("MainScene", BuildMainScene);
         engine.Scenes().LoadAdditive("MainScene");
-        const bool started = StepUntil([] { return Level::GetPieceCount() > 0 && ScreenSystem::m_UserInputEnabled; });
+        const bool started =
+            StepUntil([] { return Level::GetPieceCount() > 0 && ScreenSystem::m_UserInputEnabled; });
         Log::SetConsoleLevel(LogLevel::Warning);
         ASSERT_TRUE(started);
         Frames(2);
@@ -95,7 +97,8 @@ protected:
 
     void Frames(int n)
     {
-        for (int i = 0; i < n; ++i) engine.Step(kDt);
+        for (int i = 0; i < n; ++i)
+            engine.Step(kDt);
     }
     void Seconds(float s) { Frames(int(std::ceil(s / kDt - 1e-4f))); }
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000)
@@ -112,7 +115,8 @@ protected:
     static Vec2 ScreenPoint(const SceneObject& o)
     {
         UiCamera* cam = UiCamera::For(o);
-        const Vec3 local = cam->Root()->Object().GetTransform().InverseTransformPoint(o.GetTransform().Position());
+        const Vec3 local =
+            cam->Root()->Object().GetTransform().InverseTransformPoint(o.GetTransform().Position());
         return cam->UiToScreen({local.x, local.y});
     }
     void PointerDown(Vec2 p)
