@@ -14,7 +14,8 @@ public:
     const std::vector<Vec3>& Vertices() const { return m_vertices; }
     const std::vector<Vec3>& Normals() const { return m_normals; }
     const std::vector<Vec2>& Uvs() const { return m_uvs; }
-    const std::vector<Vec4>& Tangents() const { return m_tangents; }
+    /// Tangents; those asked for by RecalculateTangents are computed on first read.
+    const std::vector<Vec4>& Tangents() const;
     const std::vector<Rgba>& Colors() const { return m_colors; }
     /// Triangle indices of submesh `i` (three per triangle, clockwise seen from the front).
     const std::vector<uint32_t>& Triangles(int submesh = 0) const;
@@ -33,7 +34,9 @@ public:
 
     /// Smooth normals from the triangles (area weighted).
     void RecalculateNormals();
-    /// Per-vertex tangents (xyz, handedness in w) from positions, normals and UVs.
+    /// Per-vertex tangents (xyz, handedness in w) from positions, normals and UVs as they are now.
+    /// The work is done when the tangents are first read (or before the data they depend on
+    /// changes), so a mesh whose tangents nobody reads never pays for them.
     void RecalculateTangents();
     void RecalculateBounds();
 
@@ -42,10 +45,17 @@ public:
 
 private:
     void Touch() { ++m_version; }
+    /// Computes tangents requested earlier, before their inputs change.
+    void SettleTangents() const
+    {
+        if (m_tangentsPending) ComputeTangents();
+    }
+    void ComputeTangents() const;
     std::vector<Vec3> m_vertices;
     std::vector<Vec3> m_normals;
     std::vector<Vec2> m_uvs;
-    std::vector<Vec4> m_tangents;
+    mutable std::vector<Vec4> m_tangents;
+    mutable bool m_tangentsPending = false;
     std::vector<Rgba> m_colors;
     std::vector<std::vector<uint32_t>> m_submeshes{1};
     Bounds m_bounds;

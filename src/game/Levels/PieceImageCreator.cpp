@@ -45,25 +45,37 @@ void PieceImageCreator::FloodFill(Grid& imageArray, Vec2i pt, int sideLength)
     queue.reserve(size_t(sideLength) * 8);
     queue.push_back(pt.y * sideLength + pt.x);
     uint8_t* cells = imageArray.cells.data();
+    const size_t side = size_t(sideLength);
+    // Runs are found with memchr/memrchr (cells hold 0 or 1), which scan many cells per step.
+    auto firstMarked = [](const uint8_t* from, size_t n) -> size_t {
+        const void* hit = std::memchr(from, 1, n);
+        return hit ? size_t(static_cast<const uint8_t*>(hit) - from) : n;
+    };
+    auto firstFree = [](const uint8_t* from, size_t n) -> size_t {
+        const void* hit = std::memchr(from, 0, n);
+        return hit ? size_t(static_cast<const uint8_t*>(hit) - from) : n;
+    };
     for (size_t head = 0; head < queue.size(); ++head)
     {
         const int x = queue[head] % sideLength, y = queue[head] / sideLength;
-        uint8_t* row = cells + size_t(y) * size_t(sideLength);
+        uint8_t* row = cells + size_t(y) * side;
         if (row[x]) continue;
-        int left = x;
-        while (left > 0 && !row[left - 1]) --left;
-        int right = x;
-        while (right < sideLength - 1 && !row[right + 1]) ++right;
-        std::memset(row + left, 1, size_t(right - left + 1));
+        const void* leftHit = memrchr(row, 1, size_t(x));
+        const size_t left = leftHit ? size_t(static_cast<const uint8_t*>(leftHit) - row) + 1 : 0;
+        const size_t right = size_t(x) + firstMarked(row + x, side - size_t(x)) - 1; // last free cell
+        std::memset(row + left, 1, right - left + 1);
         for (int ny : {y - 1, y + 1})
         {
             if (ny < 0 || ny >= sideLength) continue;
-            const uint8_t* next = cells + size_t(ny) * size_t(sideLength);
-            for (int xi = left; xi <= right; ++xi)
+            const uint8_t* next = cells + size_t(ny) * side;
+            // Queue one cell of every free run of the neighbouring row that touches [left, right].
+            size_t xi = left;
+            while (xi <= right)
             {
-                if (next[xi]) continue;
-                queue.push_back(ny * sideLength + xi);
-                while (xi < right && !next[xi + 1]) ++xi;
+                xi += firstFree(next + xi, right + 1 - xi);
+                if (xi > right) break;
+                queue.push_back(ny * sideLength + int(xi));
+                xi += firstMarked(next + xi, right + 1 - xi);
             }
         }
     }
