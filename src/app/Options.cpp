@@ -42,7 +42,8 @@ const char* UsageText()
            "  --log-events FILE      write game events as JSON lines to FILE (- for standard output)\n"
            "  --screenshot FILE.png  write the last rendered frame as PNG at exit\n"
            "  --safe-area SPEC       simulate a notch: top, bottom, left, right, or L,B,R,T insets in pixels\n"
-           "  --msaa N               anti-aliasing samples: 0 (off), 2, 4 (default) or 8\n"
+           "  --msaa N               anti-aliasing samples: 0 (off), 2, 4 (default; off on a software renderer\n"
+           "                         unless asked for, or when taking a screenshot) or 8\n"
            "  --vsync                wait for the display's refresh (default: paced to 60 frames per second)\n"
            "\n"
            "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any machine.\n"
@@ -88,6 +89,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             o.msaa = int(n);
+            o.msaaGiven = true;
         }
         else if (a == "--autoplay-levels")
         {

@@ -27,6 +27,7 @@ struct Options
     std::string safeArea;      ///< simulated notch: "top", "bottom", "left", "right" or "L,B,R,T" insets in pixels
     std::optional<SafeAreaInsets> safeAreaInsets; ///< `safeArea` parsed
     int msaa = 4;              ///< multisample anti-aliasing samples (0 or 1: off)
+    bool msaaGiven = false;    ///< --msaa was on the command line
     bool vsync = false;        ///< wait for the display's refresh
     std::vector<std::string> rest; ///< sub-command words (levels check, …)
 };

@@ -144,6 +144,18 @@ int main(int argc, char** argv)
             return 1;
         }
         gl = renderer.get();
+        // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
+        // game keeps its frame rate with anti-aliasing off and a smaller shadow map, unless asked.
+        const std::string driver = window->DriverName();
+        if (driver.find("llvmpipe") != std::string::npos || driver.find("softpipe") != std::string::npos)
+        {
+            if (!opt.msaaGiven && opt.screenshot.empty())
+            {
+                engine.Screen().msaaSamples = 0;
+                gl->SetMsaa(0);
+            }
+            gl->SetShadowMapSize(1024);
+        }
         engine.SetRenderer(std::move(renderer));
         window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
@@ -206,11 +218,13 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
             else if (!fixedStep && !s.vsync && s.targetFrameRate > 0)
             {
-                // Pace to the target rate; a late frame starts the next period now instead of catching up.
+                // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
+                // as long as the game is less than 0.1 s behind; further behind it starts afresh.
                 deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.targetFrameRate));
-                if (deadline < Clock::now())
-                    deadline = Clock::now();
-                else
+                const Clock::time_point after = Clock::now();
+                if (deadline < after - std::chrono::milliseconds(100))
+                    deadline = after;
+                else if (deadline > after)
                     std::this_thread::sleep_until(deadline);
             }
         }

@@ -136,7 +136,7 @@ std::shared_ptr<Material> ChalkMaterial()
 std::shared_ptr<Material> BoardMaterial()
 {
     static auto m = [] {
-        auto mat = Make("Board", "Wood", Rgba::White());
+        auto mat = Make("Board", "Matte", Rgba::White()); // large and flat: lit without highlights
         mat->SetTexture("_MainTex", MakeWoodTexture(Finish::Board));
         mat->SetColor("_MainTex_ST", Rgba(0.16f, 0.16f, 0, 0));
         mat->SetColor("_SwatchColor", Rgba::Hex(0x5a3e2b));

@@ -76,6 +76,8 @@ void BuildLevelTemplate(SceneObject& root)
     board->AddComponent<MeshFilter>()->mesh = BoardMesh();
     MeshRenderer* boardRenderer = board->AddComponent<MeshRenderer>();
     boardRenderer->SetSharedMaterial(GameLooks::BoardMaterial());
+    boardRenderer->castShadows = false; // nothing lies below the board to be shaded by it; drawing it into
+                                        // the shadow map would fill the whole map every frame
 
     SceneObject* reference = SceneObject::Create("Reference", &root); // the designers' layout guide
 

@@ -143,7 +143,7 @@ struct ShaderLook
     bool additive = false;
 };
 
-enum ProgramIndex { kLit, kUnlit, kChalk, kParticle, kShadow, kUi, kProgramCount };
+enum ProgramIndex { kLit, kUnlit, kChalk, kParticle, kShadow, kUi, kMatte, kProgramCount };
 
 // ---------------------------------------------------------------- GPU resources
 
@@ -264,16 +264,28 @@ struct GlRenderer::Impl
                     {kParticle, GlShaders::kParticleVertex, GlShaders::kParticleFragment},
                     {kShadow, GlShaders::kShadowVertex, GlShaders::kShadowFragment},
                     {kUi, GlShaders::kUiVertex, GlShaders::kUiFragment}};
+        // The matte program is the lit one without highlights (the board's large area).
+        static const std::string matteFs = [] {
+            std::string fs = GlShaders::kLitFragment;
+            const size_t eol = fs.find('\n');
+            return fs.insert(eol + 1, "#define MATTE 1\n");
+        }();
         for (const Src& s : srcs)
             if (!Link(programs[s.i], s.vs, s.fs, error))
             {
                 error = Cat("cannot build the renderer's programs: ", error);
                 return false;
             }
+        if (!Link(programs[kMatte], GlShaders::kLitVertex, matteFs.c_str(), error))
+        {
+            error = Cat("cannot build the renderer's programs: ", error);
+            return false;
+        }
         looks["Standard"] = {kLit, 0.45f, 0.0f, 0.25f};
         looks["Wood"] = {kLit, 0.32f, 0.0f, 0.10f};
         looks["Metal"] = {kLit, 0.85f, 1.0f, 0.6f};
         looks["Plastic"] = {kLit, 0.7f, 0.0f, 0.35f};
+        looks["Matte"] = {kMatte, 0.0f, 0.0f, 0.0f};
         looks["Unlit"] = {kUnlit, 0, 0, 0};
         looks["Chalk"] = {kChalk, 0, 0, 0};
         looks["Particles"] = {kParticle, 0, 0, 0};
@@ -712,7 +724,7 @@ struct GlRenderer::Impl
             if (!r->castShadows && !r->receiveShadows) continue;
             const Material* mat = r->SharedMaterial().get();
             if (!mat || mat->renderQueue < RenderQueue::Geometry || mat->IsTransparent()) continue;
-            if (LookOf(*mat).program != kLit) continue;
+            if (LookOf(*mat).program != kLit && LookOf(*mat).program != kMatte) continue;
             const auto* f = r->Object().GetComponent<MeshFilter>();
             if (!f || !f->mesh || f->mesh->VertexCount() == 0) continue;
             const Mat4& model = r->GetTransform().LocalToWorld();

@@ -57,13 +57,9 @@ float Shadow(vec3 n, vec3 l)
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.004 * (1.0 - clamp(dot(n, -l), 0.0, 1.0));
-    // Four filtered taps (each a 2x2 comparison) on a rotated grid: a soft penumbra for little work.
-    vec2 t = uShadowTexel;
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-1.5, -0.5) * t, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -1.5) * t, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(1.5, 0.5) * t, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 1.5) * t, p.z - bias));
-    return mix(1.0, sum * 0.25, uShadowStrength);
+    // One filtered tap (a 2x2 comparison): the software rasteriser pays for every tap per pixel.
+    float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    return mix(1.0, lit, uShadowStrength);
 }
 
 void main()
@@ -84,18 +80,28 @@ void main()
     vec3 diffuse = base.rgb * (ambient * (1.0 - 0.55 * metal) + uLightColor * ndl * shadow * (1.0 - 0.5 * metal));
 
     float gloss = clamp(_Glossiness, 0.0, 1.0);
+#ifdef MATTE
+    // Matte surfaces (the board): diffuse light only, the cheapest lit look for large areas.
+    vec3 color = diffuse;
+#else
     float power = exp2(2.0 + gloss * 9.0);
     vec3 h = normalize(v - l);
     float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 64.0 * ndl * shadow;
     vec3 specColor = mix(vec3(_Specular), base.rgb * 1.4, metal);
     vec3 color = diffuse + specColor * uLightColor * spec;
 
-    // Metals mirror a soft studio: bright above, dark band at the horizon, warm floor.
-    vec3 r = reflect(-v, n);
-    float sky = smoothstep(-0.3, 0.7, r.y);
-    vec3 studio = mix(uGroundColor * 0.6, uSkyColor * 1.35, sky) * (0.75 + 0.25 * smoothstep(0.55, 0.95, r.y));
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    color += studio * base.rgb * metal * 0.9 + studio * fresnel * (0.06 + 0.25 * metal) * gloss;
+    // Metals mirror a soft studio: bright above, dark band at the horizon, warm floor. The branch
+    // is on material values, the same for every pixel of a draw, so wood skips it cheaply.
+    if (metal > 0.0)
+    {
+        vec3 r = reflect(-v, n);
+        float sky = smoothstep(-0.3, 0.7, r.y);
+        vec3 studio = mix(uGroundColor * 0.6, uSkyColor * 1.35, sky) * (0.75 + 0.25 * smoothstep(0.55, 0.95, r.y));
+        float f1 = 1.0 - max(dot(n, v), 0.0);
+        float f2 = f1 * f1;
+        color += studio * base.rgb * metal * 0.9 + studio * (f2 * f2) * (0.06 + 0.25 * metal) * gloss;
+    }
+#endif
 
     color *= _bLayerColorA.rgb;
     fragColor = vec4(color, base.a * _bLayerColorA.a);
