@@ -1,5 +1,11 @@
 #include "game/Looks/WoodTextures.h"
 
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+
+#include <filesystem>
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -208,7 +214,7 @@ std::shared_ptr<Texture2D> Fill(int size, const char* name, Rgba (*pixel)(float,
 }
 } // namespace
 
-std::shared_ptr<Texture2D> MakeWoodTexture(Finish finish, int size)
+std::shared_ptr<Texture2D> GenerateWoodTexture(Finish finish, int size)
 {
     static const char* names[] = {"Wood_Bamboo", "Wood_Distressed", "Wood_Painted", "Wood_Oak",
                                   "Wood_Plywood", "Wood_Plastic",    "Wood_Board"};
@@ -230,7 +236,7 @@ std::shared_ptr<Texture2D> MakeWoodTexture(Finish finish, int size)
     return t;
 }
 
-std::shared_ptr<Texture2D> MakeChalkTexture(int size)
+std::shared_ptr<Texture2D> GenerateChalkTexture(int size)
 {
     return Fill(size, "Chalk", [](float u, float v, int) -> Rgba {
         // U across the ribbon: a soft core with a crumbly edge; V along it: dragged streaks.
@@ -244,7 +250,7 @@ std::shared_ptr<Texture2D> MakeChalkTexture(int size)
     });
 }
 
-std::shared_ptr<Texture2D> MakeBackdropTexture(int size)
+std::shared_ptr<Texture2D> GenerateBackdropTexture(int size)
 {
     auto t = Fill(size, "Backdrop", [](float u, float v, int) -> Rgba {
         float dx = u - 0.5f, dy = v - 0.55f;
@@ -258,5 +264,61 @@ std::shared_ptr<Texture2D> MakeBackdropTexture(int size)
     });
     t->wrap = TextureWrap::Clamp;
     return t;
+}
+namespace
+{
+/// The committed file of `generated`'s name when it exists at the same size, else `generated()`.
+std::shared_ptr<Texture2D> LoadOrGenerate(const char* name, int size,
+                                          const std::function<std::shared_ptr<Texture2D>()>& generate)
+{
+    const std::string path = Assets::Path(TextureAssetPath(name));
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+    {
+        auto t = Texture2D::Load(path);
+        if (t && t->Width() == size && t->Height() == size)
+        {
+            t->name = name;
+            return t;
+        }
+        Log::Warning(Cat("[Looks] ", path, " is not a ", size, "x", size, " picture; the texture is generated instead"));
+    }
+    return generate();
+}
+
+constexpr const char* kWoodNames[] = {"Wood_Bamboo", "Wood_Distressed", "Wood_Painted", "Wood_Oak",
+                                      "Wood_Plywood", "Wood_Plastic",    "Wood_Board"};
+} // namespace
+
+std::string TextureAssetPath(const std::string& textureName) { return "Textures/" + textureName + ".png"; }
+
+std::shared_ptr<Texture2D> MakeWoodTexture(Finish finish, int size)
+{
+    size = std::clamp(size, 16, 2048);
+    return LoadOrGenerate(kWoodNames[int(finish)], size, [&] { return GenerateWoodTexture(finish, size); });
+}
+
+std::shared_ptr<Texture2D> MakeChalkTexture(int size)
+{
+    size = std::clamp(size, 16, 2048);
+    auto t = LoadOrGenerate("Chalk", size, [&] { return GenerateChalkTexture(size); });
+    return t;
+}
+
+std::shared_ptr<Texture2D> MakeBackdropTexture(int size)
+{
+    size = std::clamp(size, 16, 2048);
+    auto t = LoadOrGenerate("Backdrop", size, [&] { return GenerateBackdropTexture(size); });
+    t->wrap = TextureWrap::Clamp;
+    return t;
+}
+
+std::vector<std::shared_ptr<Texture2D>> GenerateAllTextures()
+{
+    std::vector<std::shared_ptr<Texture2D>> all;
+    for (int f = 0; f <= int(Finish::Board); ++f) all.push_back(GenerateWoodTexture(Finish(f)));
+    all.push_back(GenerateChalkTexture());
+    all.push_back(GenerateBackdropTexture());
+    return all;
 }
 } // namespace GameLooks

@@ -1,10 +1,14 @@
 #pragma once
-// Procedural textures of the game scene, made at start-up (a few milliseconds each) so no picture
-// files are needed: the six wood finishes, the board, the chalk stroke and the backdrop. Every
-// texture tiles seamlessly; wood grain runs along U. The same seed always gives the same pixels.
+// Procedural textures of the game scene: the six wood finishes, the board, the chalk stroke and the
+// backdrop. Every texture tiles seamlessly; wood grain runs along U; the same seed always gives the
+// same pixels. tools/woodgen writes the generator's output at the default sizes into
+// assets/Textures/, and the Make* calls load those files (a millisecond each) when they are there,
+// generating the pixels only when a file is missing or of another size.
 #include "engine/render/Texture.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace GameLooks
 {
@@ -25,4 +29,13 @@ std::shared_ptr<Texture2D> MakeWoodTexture(Finish finish, int size = 256);
 std::shared_ptr<Texture2D> MakeChalkTexture(int size = 128);
 /// Soft warm backdrop: light centre, gently darker edges, faint paper grain.
 std::shared_ptr<Texture2D> MakeBackdropTexture(int size = 256);
+
+/// The generators themselves (what tools/woodgen writes and the tests compare the files with).
+std::shared_ptr<Texture2D> GenerateWoodTexture(Finish finish, int size = 256);
+std::shared_ptr<Texture2D> GenerateChalkTexture(int size = 128);
+std::shared_ptr<Texture2D> GenerateBackdropTexture(int size = 256);
+/// Asset path of a texture's committed file ("Textures/Wood_Oak.png").
+std::string TextureAssetPath(const std::string& textureName);
+/// Every texture the woodgen tool writes, at its default size.
+std::vector<std::shared_ptr<Texture2D>> GenerateAllTextures();
 } // namespace GameLooks
