@@ -233,7 +233,8 @@ std::shared_ptr<Mesh> BuildScrewBody()
     // A true helix: radius varies with (height / pitch - turn), so the ridge winds down the shank.
     Builder b;
     const float core = 0.04f, thread = 0.016f, pitch = 0.075f, top = 0.0f, tipStart = -0.66f, tip = -0.8f;
-    const int around = 24, rows = 90;
+    // A screw is a few pixels wide on a phone and mostly inside the wood: a light mesh is enough.
+    const int around = 10, rows = 32;
     auto radius = [&](float y, float a) {
         float ph = y / pitch - a / (2 * kPi);
         float tri = std::abs((ph - std::floor(ph)) * 2 - 1); // 0..1 sawtooth-free triangle wave

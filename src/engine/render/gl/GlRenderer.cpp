@@ -39,7 +39,7 @@ struct Program
     GLint model = -1, normalMatrix = -1, viewProjection = -1, lightViewProjection = -1;
     GLint lightDirection = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPosition = -1;
     GLint shadowMap = -1, shadowStrength = -1, shadowTexel = -1;
-    GLint screenSize = -1, texture = -1, mode = -1;
+    GLint screenSize = -1, texture = -1, mode = -1, blurStep = -1;
     uint64_t cameraEpoch = 0; ///< last camera whose uniforms were set
 };
 
@@ -102,6 +102,7 @@ bool Link(Program& p, const char* vs, const char* fs, std::string& error)
     p.screenSize = loc("uScreenSize");
     p.texture = loc("uTexture");
     p.mode = loc("uMode");
+    p.blurStep = loc("uBlurStep");
 
     glUseProgram(p.id);
     GLint count = 0;
@@ -143,7 +144,48 @@ struct ShaderLook
     bool additive = false;
 };
 
-enum ProgramIndex { kLit, kUnlit, kChalk, kParticle, kShadow, kUi, kMatte, kProgramCount };
+enum ProgramIndex
+{
+    kLit,
+    kUnlit,
+    kChalk,
+    kParticle,
+    kShadow,
+    kUi,
+    kMatte,
+    kLitFlat,    ///< kLit without shadow taps (casters under soft drop shadows)
+    kMatteFlat,
+    kLitMask,    ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
+    kMatteMask,
+    kMask,       ///< caster silhouettes into the mask
+    kBlur,
+    kProgramCount
+};
+
+/// Lit and matte programs of one shadow technique.
+struct LitPair
+{
+    int lit, matte;
+};
+
+/// The drop-shadow mask: small, since it is blurred anyway and drawn whenever a piece moves.
+constexpr int kMaskSize = 256;
+
+/// Renderer names of drivers that shade on the CPU.
+bool IsSoftwareDriver(const char* name)
+{
+    if (!name) return false;
+    const std::string n = name;
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("swrast") != std::string::npos || n.find("SwiftShader") != std::string::npos;
+}
+
+std::string WithDefine(const char* source, const char* define)
+{
+    std::string s = source;
+    const size_t eol = s.find('\n');
+    return s.insert(eol + 1, Cat("#define ", define, " 1\n"));
+}
 
 // ---------------------------------------------------------------- GPU resources
 
@@ -223,6 +265,11 @@ struct GlRenderer::Impl
     bool vsyncKnown = false;
 
     GLuint shadowFbo = 0, shadowTexture = 0;
+    GLuint maskFbo[2] = {0, 0}, maskTexture[2] = {0, 0}; // [0] the blurred mask, [1] the blur's half-way
+    GLuint emptyVao = 0;
+    bool software = false;
+    ShadowStyle shadowStyle = ShadowStyle::Auto;
+    bool softShadows = false; // this frame draws drop shadows from the mask
     int shadowSize = 1536;
     uint64_t shadowKey = 0; // what the shadow map was drawn from; unchanged scenes reuse it
     int shadowBuilt = 0;
@@ -264,23 +311,35 @@ struct GlRenderer::Impl
                     {kParticle, GlShaders::kParticleVertex, GlShaders::kParticleFragment},
                     {kShadow, GlShaders::kShadowVertex, GlShaders::kShadowFragment},
                     {kUi, GlShaders::kUiVertex, GlShaders::kUiFragment}};
-        // The matte program is the lit one without highlights (the board's large area).
-        static const std::string matteFs = [] {
-            std::string fs = GlShaders::kLitFragment;
-            const size_t eol = fs.find('\n');
-            return fs.insert(eol + 1, "#define MATTE 1\n");
-        }();
+        software = IsSoftwareDriver(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         for (const Src& s : srcs)
             if (!Link(programs[s.i], s.vs, s.fs, error))
             {
                 error = Cat("cannot build the renderer's programs: ", error);
                 return false;
             }
-        if (!Link(programs[kMatte], GlShaders::kLitVertex, matteFs.c_str(), error))
+        // The matte programs are the lit ones without highlights (the board's large area); each
+        // shadow technique has its own pair so no pixel pays for a technique it does not use.
+        struct Variant
         {
-            error = Cat("cannot build the renderer's programs: ", error);
-            return false;
-        }
+            ProgramIndex i;
+            const char* vs;
+            std::string fs;
+        };
+        const Variant variants[] = {
+            {kMatte, GlShaders::kLitVertex, WithDefine(GlShaders::kLitFragment, "MATTE")},
+            {kLitFlat, GlShaders::kLitVertex, WithDefine(GlShaders::kLitFragment, "NO_SHADOW")},
+            {kMatteFlat, GlShaders::kLitVertex, WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "NO_SHADOW")},
+            {kLitMask, GlShaders::kLitVertex, WithDefine(GlShaders::kLitFragment, "SHADOW_MASK")},
+            {kMatteMask, GlShaders::kLitVertex, WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "SHADOW_MASK")},
+            {kMask, GlShaders::kShadowVertex, GlShaders::kMaskFragment},
+            {kBlur, GlShaders::kBlurVertex, GlShaders::kBlurFragment}};
+        for (const Variant& v : variants)
+            if (!Link(programs[v.i], v.vs, v.fs.c_str(), error))
+            {
+                error = Cat("cannot build the renderer's programs: ", error);
+                return false;
+            }
         looks["Standard"] = {kLit, 0.45f, 0.0f, 0.25f};
         looks["Wood"] = {kLit, 0.32f, 0.0f, 0.10f};
         looks["Metal"] = {kLit, 0.85f, 1.0f, 0.6f};
@@ -327,6 +386,7 @@ struct GlRenderer::Impl
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+        glGenVertexArrays(1, &emptyVao);
         glBindVertexArray(0);
         return true;
     }
@@ -338,8 +398,10 @@ struct GlRenderer::Impl
         FreeTarget();
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTexture) glDeleteTextures(1, &shadowTexture);
-        GLuint vaos[] = {streamVao, uiVao};
-        glDeleteVertexArrays(2, vaos);
+        glDeleteFramebuffers(2, maskFbo);
+        glDeleteTextures(2, maskTexture);
+        GLuint vaos[] = {streamVao, uiVao, emptyVao};
+        glDeleteVertexArrays(3, vaos);
         GLuint bufs[] = {streamVbo, streamIbo, uiVbo, uiIbo};
         glDeleteBuffers(4, bufs);
         if (whiteTexture) glDeleteTextures(1, &whiteTexture);
@@ -548,7 +610,11 @@ struct GlRenderer::Impl
         {
         case TextureFilter::Point: minF = magF = GL_NEAREST; break;
         case TextureFilter::Bilinear: minF = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-        case TextureFilter::Trilinear: minF = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+        case TextureFilter::Trilinear:
+            // A software rasteriser pays twice the taps for blending two mip levels; the nearest
+            // level looks the same on surfaces that face the camera, as the board and pieces do.
+            minF = !mips ? GL_LINEAR : (software ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+            break;
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
@@ -706,6 +772,7 @@ struct GlRenderer::Impl
     void RenderShadows(Engine& engine)
     {
         shadowActive = false;
+        softShadows = false;
         if (!light.shadows || shadowSize <= 0) return;
         // Fit the light's box around every opaque lit object that casts or receives a shadow.
         bool any = false;
@@ -750,6 +817,13 @@ struct GlRenderer::Impl
             }
         }
         if (!any) return;
+        softShadows = Style() == ShadowStyle::Soft;
+        mix(&softShadows, sizeof softShadows);
+        if (softShadows)
+        {
+            RenderShadowMask(lightView, mn, mx, key);
+            return;
+        }
         if (shadowBuilt == shadowSize && key == shadowKey)
         {
             shadowActive = true; // nothing moved: last frame's map still holds
@@ -797,6 +871,21 @@ struct GlRenderer::Impl
         glUseProgram(p.id);
         boundProgram = &p;
         glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        DrawCasters(p);
+        glEnable(GL_CULL_FACE);
+        shadowActive = true;
+        shadowKey = key;
+        ++stats.shadowRedraws;
+    }
+
+    ShadowStyle Style() const
+    {
+        if (shadowStyle != ShadowStyle::Auto) return shadowStyle;
+        return software ? ShadowStyle::Soft : ShadowStyle::Map;
+    }
+
+    void DrawCasters(Program& p)
+    {
         for (const auto& [r, mesh] : shadowCasters)
         {
             DrawItem it;
@@ -813,18 +902,106 @@ struct GlRenderer::Impl
                     ++stats.drawCalls;
                 }
         }
-        glEnable(GL_CULL_FACE);
+    }
+
+    bool EnsureMask()
+    {
+        if (maskFbo[0]) return true;
+        glGenTextures(2, maskTexture);
+        glGenFramebuffers(2, maskFbo);
+        for (int i = 0; i < 2; ++i)
+        {
+            glBindTexture(GL_TEXTURE_2D, maskTexture[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kMaskSize, kMaskSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture[i], 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            {
+                Log::Warning("Renderer: no drop-shadow mask on this driver; drawing without shadows");
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glDeleteFramebuffers(2, maskFbo);
+                glDeleteTextures(2, maskTexture);
+                maskFbo[0] = maskFbo[1] = maskTexture[0] = maskTexture[1] = 0;
+                shadowSize = 0;
+                return false;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
+
+    /// Soft drop shadows: the casters seen from the light as a white silhouette, blurred twice.
+    void RenderShadowMask(const Mat4& lightView, Vec3 mn, Vec3 mx, uint64_t key)
+    {
+        if (!EnsureMask()) return;
+        // A margin wider than the blur keeps the mask's border clear, so clamped taps read "lit".
+        Vec3 pad = (mx - mn) * 0.06f + Vec3(0.1f);
+        mn -= pad;
+        mx += pad;
+        lightViewProjection = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
         shadowActive = true;
+        if (key == shadowKey && shadowBuilt == -1) return; // nothing moved: the mask still holds
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        SetBlend(Blend::Opaque);
+        glViewport(0, 0, kMaskSize, kMaskSize);
+        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[1]);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Program& p = programs[kMask];
+        glUseProgram(p.id);
+        boundProgram = &p;
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        DrawCasters(p);
+
+        // Horizontal into [0], vertical back into [1], then [1] is the mask: swap the roles so the
+        // result always ends in [0].
+        Program& b = programs[kBlur];
+        glUseProgram(b.id);
+        boundProgram = &b;
+        glBindVertexArray(emptyVao);
+        glActiveTexture(GL_TEXTURE1);
+        const float spread = 1.25f / float(kMaskSize);
+        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[0]);
+        glBindTexture(GL_TEXTURE_2D, maskTexture[1]);
+        glUniform2f(b.blurStep, spread, 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[1]);
+        glBindTexture(GL_TEXTURE_2D, maskTexture[0]);
+        glUniform2f(b.blurStep, 0.0f, spread);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        std::swap(maskFbo[0], maskFbo[1]);
+        std::swap(maskTexture[0], maskTexture[1]);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(0);
+        stats.drawCalls += 2;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
         shadowKey = key;
+        shadowBuilt = -1; // the depth map, if any, no longer matches the key
         ++stats.shadowRedraws;
     }
 
     // ------------------------------------------------------------ cameras
+    int ProgramFor(const ShaderLook& look, const Renderer& r) const
+    {
+        if (!softShadows || (look.program != kLit && look.program != kMatte)) return look.program;
+        const bool matte = look.program == kMatte;
+        if (shadowActive && r.receiveShadows && !r.castShadows) return matte ? kMatteMask : kLitMask;
+        return matte ? kMatteFlat : kLitFlat;
+    }
+
     void DrawItemNow(const DrawItem& it, const CameraView& view)
     {
         const Material& mat = *it.material;
         const ShaderLook& look = LookOf(mat);
-        Program& p = programs[look.program];
+        Program& p = programs[ProgramFor(look, *it.renderer)];
         const bool transparent = mat.IsTransparent();
         SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
         SetDepthWrite(!transparent);
@@ -881,7 +1058,7 @@ struct GlRenderer::Impl
             glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
         }
         if (p.shadowStrength >= 0)
-            glUniform1f(p.shadowStrength, shadowActive && it.renderer->receiveShadows ? 0.62f : 0.0f);
+            glUniform1f(p.shadowStrength, !shadowActive || !it.renderer->receiveShadows ? 0.0f : (softShadows ? 0.7f : 0.62f));
         SetFrontCw(!it.mirrored);
         glBindVertexArray(g->vao);
         const auto& s = g->submeshes[size_t(it.submesh)];
@@ -913,7 +1090,7 @@ struct GlRenderer::Impl
         builder.Build(view, engine.Renderers(), items);
         stats.culled += builder.Culled();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowActive ? shadowTexture : 0);
+        glBindTexture(GL_TEXTURE_2D, !shadowActive ? 0 : (softShadows ? maskTexture[0] : shadowTexture));
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -1085,6 +1262,8 @@ void GlRenderer::SetMsaa(int samples)
 }
 
 void GlRenderer::SetShadowMapSize(int size) { m->shadowSize = std::clamp(size, 0, 8192); }
+void GlRenderer::SetShadowStyle(ShadowStyle style) { m->shadowStyle = style; }
+ShadowStyle GlRenderer::EffectiveShadowStyle() const { return m->Style(); }
 
 bool GlRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {

@@ -2,7 +2,8 @@
 // The OpenGL 3.3 core renderer. Needs a current GL context (the platform window makes one) for its
 // whole life, from construction to destruction.
 //
-// A frame: the key light's shadow map; then each enabled camera in depth order draws, into its
+// A frame: the key light's shadows (a depth map, or on software rasterisers a small blurred
+// silhouette mask: see ShadowStyle); then each enabled camera in depth order draws, into its
 // viewport, its draw list (gl/DrawList.h: opaque queues, then transparent back to front); then the
 // UI draw data of Engine::UiDrawSource(). Everything goes into an offscreen frame (multisampled when
 // MSAA is on) of the screen's size; it is resolved, copied to the window and presented. The resolved
@@ -25,6 +26,15 @@ struct GlSurface
     std::function<void()> present;                   ///< swap buffers
     std::function<bool(int interval)> swapInterval;  ///< 0 off, 1 on; false when refused
     std::function<Vec2i()> drawableSize;             ///< window size in pixels
+};
+
+/// How the key light's shadows are made.
+enum class ShadowStyle : uint8_t
+{
+    Auto, ///< Map on a GPU, Soft on a software rasteriser (Mesa's llvmpipe and the like)
+    Map,  ///< a depth map from the light: every lit surface is shaded by everything above it
+    Soft, ///< soft drop shadows: the casters' silhouettes from the light, blurred, darken the
+          ///< surfaces that receive but do not cast (the board); casters shade without shadow taps
 };
 
 struct GlRendererStats
@@ -58,8 +68,11 @@ public:
 
     /// Reads the last frame (RGBA, rows bottom to top).
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
-    /// Shadow map size (square); 0 switches shadows off.
+    /// Shadow map size (square); 0 switches shadows off (both styles).
     void SetShadowMapSize(int size);
+    void SetShadowStyle(ShadowStyle style);
+    /// The style the next frame uses (Auto resolved).
+    ShadowStyle EffectiveShadowStyle() const;
     const GlRendererStats& LastStats() const;
     int MsaaSamples() const;
 

@@ -34,7 +34,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadow;
 uniform vec4 _Color;
 uniform vec4 _bLayerColorA;
 uniform sampler2D _MainTex;
@@ -46,10 +45,27 @@ uniform vec3 uLightColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCameraPosition;
+out vec4 fragColor;
+
+#if defined(NO_SHADOW)
+// Shadow casters on a software rasteriser: their drop shadow lies on the board only.
+float Shadow(vec3 n, vec3 l) { return 1.0; }
+#elif defined(SHADOW_MASK)
+// The board under soft drop shadows: one bilinear tap of the blurred caster silhouettes seen from
+// the light (its border texels are clear, so clamping covers the outside).
+in vec4 vShadow;
+uniform sampler2D uShadowMap;
+uniform float uShadowStrength;
+float Shadow(vec3 n, vec3 l)
+{
+    float covered = texture(uShadowMap, vShadow.xy * 0.5 + 0.5).r;
+    return 1.0 - covered * uShadowStrength;
+}
+#else
+in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;  // 0 when this object receives no shadow
 uniform vec2 uShadowTexel;
-out vec4 fragColor;
 
 float Shadow(vec3 n, vec3 l)
 {
@@ -61,6 +77,7 @@ float Shadow(vec3 n, vec3 l)
     float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
     return mix(1.0, lit, uShadowStrength);
 }
+#endif
 
 void main()
 {
@@ -190,6 +207,37 @@ void main()
 
 const char* const kShadowFragment = R"(#version 330 core
 void main() {}
+)";
+
+const char* const kMaskFragment = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const kBlurVertex = R"(#version 330 core
+out vec2 vUv;
+void main()
+{
+    // One triangle over the whole target.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kBlurFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec2 uBlurStep;  // one texel along the blur's axis, times the spread
+out vec4 fragColor;
+void main()
+{
+    // Nine-tap Gaussian from five bilinear taps.
+    float c = texture(uTexture, vUv).r * 0.2270270;
+    c += (texture(uTexture, vUv + uBlurStep * 1.3846154).r + texture(uTexture, vUv - uBlurStep * 1.3846154).r) * 0.3162162;
+    c += (texture(uTexture, vUv + uBlurStep * 3.2307692).r + texture(uTexture, vUv - uBlurStep * 3.2307692).r) * 0.0702703;
+    fragColor = vec4(c, c, c, 1.0);
+}
 )";
 
 const char* const kUiVertex = R"(#version 330 core

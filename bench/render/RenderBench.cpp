@@ -1,0 +1,135 @@
+// Main-thread CPU time of GlRenderer::Render for a frame of play: building the draw lists and making
+// the GL calls (the rasteriser's own threads are not counted, nor is presenting to the window).
+// The built-in player plays the shipped levels until one with at least 8 pieces is on the board,
+// then every frame of it is measured with the HUD on top.
+//
+//   bench_render                     needs a display (e.g. under xvfb-run); skips without one
+//   JW_ASSETS=/path bench_render     another asset folder
+//   JW_MIN_PIECES=4 bench_render     measure the first level with at least this many pieces (8)
+//
+// Counters: us_per_frame (mean), us_p95, draw_calls, pieces, frames.
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "game/GameLayer.h"
+#include "game/Gameplay/Level.h"
+#include "game/Levels/PuzzleLevel.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+using Tollendal::Joinwright::Gameplay::Level;
+using Tollendal::Joinwright::Gameplay::PuzzleLevel;
+
+namespace
+{
+constexpr int kWarmUpFrames = 10;
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+bool BoardReady(const Level* level)
+{
+    const PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
+    return puzzle && puzzle->IsLevelInitialized() && Level::GetPieceCount() > 0;
+}
+
+void BM_SubmitFrame(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const char* minPieces = std::getenv("JW_MIN_PIECES");
+    const int kMinPieces = minPieces && *minPieces ? std::max(1, std::atoi(minPieces)) : 8;
+    const char* assets = std::getenv("JW_ASSETS");
+    Assets::SetRoot(assets && *assets ? assets : JW_SOURCE_DIR "/assets");
+    Log::SetConsoleLevel(LogLevel::Error);
+    for (auto _ : state)
+    {
+        Engine engine; // keeps its null renderer: the bench calls the GL one itself, timed alone
+        WindowSettings ws;
+        ws.width = width;
+        ws.height = height;
+        ws.hidden = true;
+        ws.resizable = false;
+        std::string why;
+        std::unique_ptr<SdlWindow> window = SdlWindow::Open(ws, why);
+        if (!window)
+        {
+            state.SkipWithError(("no OpenGL context (run under a display, e.g. xvfb-run): " + why).c_str());
+            return;
+        }
+        std::vector<double> samples;
+        int drawCalls = 0, pieces = 0;
+        {
+            GlRenderer gl(GlSurface{nullptr, [](int) { return true; }, nullptr});
+            if (!gl.Ok())
+            {
+                state.SkipWithError(gl.Error().c_str());
+                return;
+            }
+            engine.Screen().width = width;
+            engine.Screen().height = height;
+            engine.Screen().msaaSamples = 0;
+            Random::Seed(3);
+            GameRunOptions options;
+            options.autoplay = true;
+            BeginGameSession(options);
+            RegisterGameContent();
+            engine.Scenes().LoadAdditive("Game");
+
+            const Level* measured = nullptr;
+            int warmUp = 0;
+            for (long frame = 0; frame < 60L * 60L * 20L; ++frame)
+            {
+                const Level* before = Level::Instance();
+                engine.Step(1.0f / 60.0f);
+                const Level* now = Level::Instance();
+                const bool play = before == now && BoardReady(now) && Level::GetPieceCount() >= kMinPieces;
+                if (measured && now != measured) break; // that level is done
+                if (!play) continue; // levels on the way are played without drawing
+                const double t0 = ThreadCpuSeconds();
+                gl.Render(engine);
+                const double t1 = ThreadCpuSeconds();
+                glFinish(); // the rasteriser's work stays out of the next frame's figure
+                // The first frames of the level upload its meshes and textures: load time.
+                if (!measured) warmUp = 0;
+                measured = now;
+                if (++warmUp <= kWarmUpFrames) continue;
+                samples.push_back(t1 - t0);
+                drawCalls = std::max(drawCalls, gl.LastStats().drawCalls);
+                pieces = Level::GetPieceCount();
+            }
+            EndGameSession();
+            engine.Scenes().UnloadAll(); // GL objects go while the context lives
+        }
+        window.reset();
+        if (samples.empty())
+        {
+            state.SkipWithError("no level with enough pieces came up (JW_MIN_PIECES, JW_ASSETS)");
+            return;
+        }
+        double sum = 0;
+        for (double s : samples) sum += s;
+        std::sort(samples.begin(), samples.end());
+        state.counters["us_per_frame"] = sum / double(samples.size()) * 1e6;
+        state.counters["us_p95"] = samples[samples.size() * 95 / 100] * 1e6;
+        state.counters["draw_calls"] = drawCalls;
+        state.counters["pieces"] = pieces;
+        state.counters["frames"] = double(samples.size());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_SubmitFrame)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
