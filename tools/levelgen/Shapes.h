@@ -1,6 +1,7 @@
 #pragma once
 // The objects of the shipped level set: an outline drawn with lines and curves (trace units, about
-// 100 across) and the cuts that make its pieces, each a line through a point at an angle.
+// 100 across) and the cuts that make its pieces, each a line through a point at an angle. A cut may
+// bend in its middle (an angled cut) or run as a zig-zag; later cuts may cut earlier pieces again.
 #include "engine/math/Math.h"
 
 #include <string>
@@ -10,6 +11,10 @@ struct CutSpec
 {
     Vec2 through;
     float angleDeg;
+    /// Sideways offset of the cut's middle in trace units (0: straight); the cut becomes two legs.
+    float bend = 0.0f;
+    /// Height of a zig-zag's teeth in board units (0: no teeth).
+    float zigzag = 0.0f;
 };
 
 struct ShapeSpec

@@ -1,6 +1,9 @@
 // Makes the shipped level records: each object's outline is cut along its lines with the game's
-// own cut, screws go where the front face is widest, and the pieces are spread out from the
-// object's centre until they stand apart on the board. Every record must pass the level check.
+// own cut (later cuts cutting earlier pieces again), screws go where the front face is widest, and
+// the pieces are spread out from the object's centre until they stand well apart on the board.
+// Of the scales tried, the largest that makes the most of the object's cuts is kept; every record
+// must pass the level check. The output depends on nothing but this program and its shapes, so a
+// rerun writes the same bytes. LEVELGEN_VERBOSE=1 tells why a cut or a scale was passed over.
 //   levelgen OUTPUT_DIR
 #include "Shapes.h"
 
@@ -17,11 +20,17 @@
 
 namespace
 {
-constexpr float kVertexClearance = 0.35f; // board units between a cut's end and the outline's corners
-constexpr float kInnerSpacing = 0.7f;      // board units between the cut's inner points
-constexpr float kMinPieceArea = 1.2f;      // board units squared
-constexpr float kGap = 0.4f;               // board units between pieces at their board places
-constexpr float kScrewClearance = 0.5f;    // board units from a screw to the outline
+constexpr float kVertexClearance = 0.35f;      // board units between a cut's end and the outline's corners
+constexpr float kInnerSpacing = 1.4f;          // board units between the cut's inner points
+constexpr float kToothLength = 1.3f;           // board units between a zig-zag's tips
+constexpr float kMinPieceArea = 1.2f;          // board units squared
+constexpr float kGap = 0.4f;                   // board units between pieces at their board places, at least
+constexpr float kWideGap = 0.9f;               // ... and this much where the board has room
+constexpr float kMinSpread = 0.3f;             // share of its distance from the centre a piece moves out, at least
+constexpr size_t kMaxPieces = 8;
+constexpr float kMinScaleShare = 0.75f;        // more pieces are worth shrinking the object this far, no further
+constexpr float kScrewClearance = 0.5f;        // board units from a screw to the outline
+constexpr float kNarrowScrewClearance = 0.36f; // ... on a piece too slim for that (the bevel takes 0.3)
 
 using Points = std::vector<Vec2>;
 
@@ -71,6 +80,16 @@ float BoundaryDist(const Points& poly, Vec2 p)
     return d;
 }
 
+float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+/// The segments cross at a point inside both.
+bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d)
+{
+    const float d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+    const float eps = 1e-6f * (glm::dot(b - a, b - a) + glm::dot(d - c, d - c));
+    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+}
+
 Points Scaled(const Points& p, float s, Vec2 off = {0, 0})
 {
     Points out(p.size());
@@ -87,7 +106,8 @@ struct Hit
 
 /// Cuts `piece` (trace units) along the line through `through` at `angle`, as a designer would:
 /// the two crossings become outline points and the cut gets inner points along the line.
-std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, float angleDeg, float scale)
+std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, float angleDeg, float bend, float zigzag,
+                                           float scale)
 {
     const Vec2 d(std::cos(angleDeg * Math::kDeg2Rad), std::sin(angleDeg * Math::kDeg2Rad));
     std::vector<Hit> hits;
@@ -143,9 +163,39 @@ std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, fl
         }
     }
     const float len = glm::length(to - from) * scale;
-    const int k = std::max(1, int(std::round(len / kInnerSpacing)) - 1);
+    const Vec2 side = len > 0 ? Vec2(-(to - from).y, (to - from).x) / (len / scale) : Vec2(0, 0);
     Points inner;
-    for (int j = 1; j <= k; ++j) inner.push_back(Math::Lerp(from, to, float(j) / float(k + 1)));
+    if (zigzag > 0)
+    {
+        // Teeth about kToothLength long; the ends meet the outline on the line itself.
+        const int tips = std::max(2, int(std::round(len / kToothLength)));
+        for (int j = 0; j < tips; ++j)
+        {
+            const float t = (float(j) + 0.5f) / float(tips);
+            inner.push_back(Math::Lerp(from, to, t) + side * ((j % 2 ? -zigzag : zigzag) / scale));
+        }
+    }
+    else
+    {
+        // Points along the line (or along its two legs, bent at the middle).
+        const int k = std::max(1, int(std::round(len / kInnerSpacing)) - 1) | (bend != 0 ? 1 : 0);
+        for (int j = 1; j <= k; ++j)
+        {
+            const float t = float(j) / float(k + 1);
+            inner.push_back(Math::Lerp(from, to, t) + side * (bend * (1.0f - std::abs(2.0f * t - 1.0f))));
+        }
+    }
+    // A bent or toothed cut must stay inside the piece all the way: no inner point outside, no leg
+    // crossing the outline.
+    Points path{from};
+    path.insert(path.end(), inner.begin(), inner.end());
+    path.push_back(to);
+    for (size_t j = 0; j + 1 < path.size(); ++j)
+    {
+        if (j > 0 && (!Inside(piece, path[j]) || BoundaryDist(piece, path[j]) * scale < 0.05f)) return std::nullopt;
+        for (size_t i = 0, n = piece.size(); i < n; ++i)
+            if (SegmentsCross(path[j], path[j + 1], piece[i], piece[(i + 1) % n])) return std::nullopt;
+    }
     std::string error;
     auto pieces = PolygonCut::Cut(outline, startIndex, endIndex, inner, &error);
     if (!pieces) std::fprintf(stderr, "levelgen: cut refused: %s\n", error.c_str());
@@ -172,36 +222,42 @@ std::optional<std::vector<Points>> CutShape(const ShapeSpec& shape, const Points
             continue;
         }
         bool done = false;
-        // Nudge the line sideways and turn it a little until both crossings sit clear of corners.
-        for (int step = 0; step <= 24 && !done; ++step)
-            for (float turn : {0.0f, 4.0f, -4.0f, 8.0f, -8.0f})
-            {
-                const float shift = (step % 2 ? 1.0f : -1.0f) * float((step + 1) / 2) * 0.06f / scale;
-                const float a = (cut.angleDeg + turn) * Math::kDeg2Rad;
-                const Vec2 normal(-std::sin(a), std::cos(a));
-                auto two = CutAlong(*it, cut.through + shift * normal, cut.angleDeg + turn, scale);
-                if (!two) continue;
-                if (!PieceIsGood(two->piece1, scale) || !PieceIsGood(two->piece2, scale))
+        // Nudge the line sideways and turn it a little until both crossings sit clear of corners;
+        // when the line as drawn will not do, a slight bend or a zig-zag (as a designer would try).
+        struct Shape
+        {
+            float bend, zigzag;
+        };
+        const Shape shapes[] = {{cut.bend, cut.zigzag}, {cut.bend + 3.0f, cut.zigzag}, {cut.bend - 3.0f, cut.zigzag},
+                                {0.0f, cut.zigzag > 0 ? 0.0f : 0.3f}};
+        for (const Shape& form : shapes)
+            for (int step = 0; step <= 24 && !done; ++step)
+                for (float turn : {0.0f, 4.0f, -4.0f, 8.0f, -8.0f})
                 {
-                    if (std::getenv("LEVELGEN_VERBOSE") && step == 0 && turn == 0.0f)
-                        for (const Points* pp : {&two->piece1, &two->piece2})
-                        {
-                            auto why = LevelCheck::CheckOutlineShape(*pp, scale, "piece");
-                            std::fprintf(stderr, "  area %.2f %s\n", Area(*pp) * scale * scale, why.empty() ? "" : why[0].c_str());
-                        }
-                    continue;
+                    const float shift = (step % 2 ? 1.0f : -1.0f) * float((step + 1) / 2) * 0.06f / scale;
+                    const float a = (cut.angleDeg + turn) * Math::kDeg2Rad;
+                    const Vec2 normal(-std::sin(a), std::cos(a));
+                    auto two = CutAlong(*it, cut.through + shift * normal, cut.angleDeg + turn, form.bend, form.zigzag,
+                                        scale);
+                    if (!two || !PieceIsGood(two->piece1, scale) || !PieceIsGood(two->piece2, scale))
+                    {
+                        if (two && std::getenv("LEVELGEN_VERBOSE") && step == 0 && turn == 0.0f)
+                            for (const Points* pp : {&two->piece1, &two->piece2})
+                                for (const auto& why : LevelCheck::CheckOutlineShape(*pp, scale, "  piece"))
+                                    std::fprintf(stderr, "%s (area %.2f)\n", why.c_str(), Area(*pp) * scale * scale);
+                        continue;
+                    }
+                    *it = two->piece1;
+                    pieces.push_back(two->piece2);
+                    done = true;
+                    break;
                 }
-                *it = two->piece1;
-                pieces.push_back(two->piece2);
-                done = true;
-                break;
-            }
         // A cut that cannot be made cleanly is left out; the object still needs three pieces.
         if (!done && std::getenv("LEVELGEN_VERBOSE"))
             std::fprintf(stderr, "levelgen: %s: no clean cut through (%g, %g) at scale %g\n", shape.name.c_str(),
                          cut.through.x, cut.through.y, scale);
     }
-    if (pieces.size() < 3) return std::nullopt;
+    if (pieces.size() < 3 || pieces.size() > kMaxPieces) return std::nullopt;
     return pieces;
 }
 
@@ -218,11 +274,18 @@ std::vector<Vec2> PlaceScrews(const Points& boardPiece)
         Vec2 p;
         float clearance;
     };
-    std::vector<Candidate> cands;
-    for (float x = mn.x; x <= mx.x; x += 0.08f)
-        for (float y = mn.y; y <= mx.y; y += 0.08f)
+    std::vector<Candidate> cands, narrow;
+    for (float x = mn.x; x <= mx.x; x += 0.04f)
+        for (float y = mn.y; y <= mx.y; y += 0.04f)
             if (Inside(boardPiece, {x, y}))
-                if (float c = BoundaryDist(boardPiece, {x, y}); c >= kScrewClearance) cands.push_back({{x, y}, c});
+            {
+                const float c = BoundaryDist(boardPiece, {x, y});
+                if (c >= kScrewClearance) cands.push_back({{x, y}, c});
+                else if (c >= kNarrowScrewClearance) narrow.push_back({{x, y}, c});
+            }
+    // A slim piece (a guitar's neck) takes one screw on its widest spot, still clear of the bevel.
+    if (cands.empty() && !narrow.empty())
+        return {std::max_element(narrow.begin(), narrow.end(), [](auto& a, auto& b) { return a.clearance < b.clearance; })->p};
     if (cands.empty()) return {};
     const float area = Area(boardPiece);
     const size_t want = area < 2.5f ? 1 : (area < 6.0f ? 2 : 3);
@@ -274,13 +337,15 @@ float PolygonGap(const Points& a, const Points& b)
     return d;
 }
 
-/// Offsets that spread the pieces out from the object's centre until every pair stands kGap apart;
-/// nothing when the spread does not fit on the board.
-std::optional<std::vector<Vec2>> SpreadOut(const std::vector<Points>& boardPieces)
+/// Offsets that spread the pieces out from the object's centre: at least kMinSpread of the way and
+/// until every pair stands kWideGap apart where the board allows it, never closer than kGap;
+/// nothing when even the closest spread does not fit on the board.
+std::optional<std::vector<Vec2>> SpreadOut(const std::vector<Points>& boardPieces, Vec2 centre)
 {
-    const Vec2 centre(0, 0);
-    for (float k = 0.1f; k <= 2.5f; k += 0.05f)
+    std::optional<std::vector<Vec2>> chosen;
+    for (int step = 0; step <= 60; ++step)
     {
+        const float k = kMinSpread + 0.05f * float(step);
         std::vector<Vec2> offsets;
         for (const auto& p : boardPieces) offsets.push_back((Centroid(p) - centre) * k);
         std::vector<Points> placed;
@@ -294,19 +359,20 @@ std::optional<std::vector<Vec2>> SpreadOut(const std::vector<Points>& boardPiece
                 mx = glm::max(mx, v);
             }
         }
-        bool apart = true;
-        for (size_t i = 0; i < placed.size() && apart; ++i)
-            for (size_t j = i + 1; j < placed.size() && apart; ++j)
-                // Segment crossings without a vertex inside: check crossings through the gap test's distance.
-                apart = PolygonGap(placed[i], placed[j]) >= kGap;
-        if (!apart) continue;
-        const Vec2 mid = (mn + mx) * 0.5f, size = mx - mn;
-        if (size.x > 2 * (LevelCheck::kBoardHalfWidth - 0.3f) || size.y > 2 * (LevelCheck::kBoardHalfHeight - 0.3f))
-            return std::nullopt;
+        float gap = INFINITY;
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j) gap = std::min(gap, PolygonGap(placed[i], placed[j]));
+        const Vec2 size = mx - mn;
+        const bool fits =
+            size.x <= 2 * (LevelCheck::kBoardHalfWidth - 0.3f) && size.y <= 2 * (LevelCheck::kBoardHalfHeight - 0.3f);
+        if (!fits) break;
+        if (gap < kGap) continue;
+        const Vec2 mid = (mn + mx) * 0.5f;
         for (Vec2& o : offsets) o -= mid;
-        return offsets;
+        chosen = offsets;
+        if (gap >= kWideGap) break;
     }
-    return std::nullopt;
+    return chosen;
 }
 
 /// Where the outline is too fine for the bevel (short edges beside sharp corners), drops the point
@@ -356,6 +422,8 @@ std::shared_ptr<PuzzleLevelData> MakeLevel(const ShapeSpec& shape)
     const Vec2 size = mx - mn;
     float scale = std::min(7.0f / size.x, 9.6f / size.y);
     const Points traced = master;
+    std::shared_ptr<PuzzleLevelData> best;
+    float firstScale = 0;
     for (int attempt = 0; attempt < 14; ++attempt, scale *= 0.95f)
     {
         master = Tidy(traced, scale);
@@ -368,7 +436,7 @@ std::shared_ptr<PuzzleLevelData> MakeLevel(const ShapeSpec& shape)
         if (!pieces) continue;
         std::vector<Points> board;
         for (const auto& p : *pieces) board.push_back(Scaled(p, scale));
-        auto offsets = SpreadOut(board);
+        auto offsets = SpreadOut(board, Centroid(Scaled(master, scale)));
         if (!offsets)
         {
             if (std::getenv("LEVELGEN_VERBOSE")) std::fprintf(stderr, "levelgen: %s: does not spread out at scale %g\n", shape.name.c_str(), scale);
@@ -391,10 +459,18 @@ std::shared_ptr<PuzzleLevelData> MakeLevel(const ShapeSpec& shape)
         }
         if (!screwed) continue;
         const auto problems = LevelCheck::Check(*record);
-        if (problems.empty()) return record;
-        for (const auto& p : problems) std::fprintf(stderr, "levelgen: %s (scale %g): %s\n", shape.name.c_str(), scale, p.c_str());
+        // The largest scale that makes the most of the object's cuts wins.
+        if (problems.empty() && !best) firstScale = scale;
+        if (problems.empty() && (!best || (puzzle.m_Pieces.size() > best->m_PuzzleObject->m_Pieces.size() &&
+                                           scale >= kMinScaleShare * firstScale)))
+            best = record;
+        // The record check is the last word; a scale it refuses is passed over for the next one.
+        if (std::getenv("LEVELGEN_VERBOSE"))
+            for (const auto& p : problems)
+                std::fprintf(stderr, "levelgen: %s (scale %g): %s\n", shape.name.c_str(), scale, p.c_str());
+        if (best && best->m_PuzzleObject->m_Pieces.size() == centred.cuts.size() + 1) break;
     }
-    return nullptr;
+    return best;
 }
 } // namespace
 
@@ -407,6 +483,7 @@ int main(int argc, char** argv)
     }
     Log::SetConsoleLevel(LogLevel::Error);
     int failed = 0;
+    std::vector<int> byPieces(kMaxPieces + 1, 0);
     for (const ShapeSpec& shape : AllShapes())
     {
         auto record = MakeLevel(shape);
@@ -427,6 +504,10 @@ int main(int argc, char** argv)
         for (const auto& piece : p.m_Pieces) screws += piece.m_ScrewPositions.size();
         std::printf("%-12s %zu pieces, %zu screws, %zu outline points, scale %.4f\n", shape.name.c_str(),
                     p.m_Pieces.size(), screws, p.m_MasterObject.m_Points.size(), p.m_Scale);
+        ++byPieces[p.m_Pieces.size()];
     }
+    std::printf("levels by piece count:");
+    for (size_t n = 3; n <= kMaxPieces; ++n) std::printf(" %zu: %d", n, byPieces[n]);
+    std::printf("\n");
     return failed == 0 ? 0 : 1;
 }

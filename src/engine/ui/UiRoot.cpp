@@ -149,7 +149,8 @@ struct Walker
             if (auto* w = dynamic_cast<UiWidget*>(c.get()))
             {
                 if (!first) first = w;
-                if (draws)
+                // A widget faded out completely (an overlay at rest) costs nothing to draw.
+                if (draws && alpha * w->color.a > 1.0f / 512.0f)
                     draws->push_back(
                         {{panel.depth, panel.order, w->depth, ++order}, w, alpha, panel.clip, toRoot});
             }

@@ -1202,10 +1202,18 @@ struct GlRenderer::Impl
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
         SetDepthWrite(true);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const std::vector<Camera*> cameras = Camera::AllCameras();
+        // The first camera usually clears the whole frame itself; clearing before it too would
+        // fill every pixel twice (a real cost on a software rasteriser).
+        const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
+                                    cameras[0]->viewport == Rect{0, 0, 1, 1};
+        if (!firstClearsAll)
+        {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         if (target.samples > 1) glEnable(GL_MULTISAMPLE);
-        for (Camera* c : Camera::AllCameras()) RenderCamera(engine, *c);
+        for (Camera* c : cameras) RenderCamera(engine, *c);
         RenderUi(engine);
 
         if (target.msaaFbo)
