@@ -188,4 +188,6 @@ void EndGameSession()
         if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
             recording->observer = nullptr;
     S().active = false;
+    S().options = GameRunOptions{}; // its switches (the built-in player among them) end with it;
+                                    // what it counted stays readable
 }

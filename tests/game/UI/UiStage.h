@@ -54,6 +54,14 @@ protected:
         TutorialTapFinger::sPlayerCompletedMove = false;
         TutorialSwipeFinger::sPlayerCompletedMove = false;
         TutorialHoldFinger::sPlayerCompletedMove = false;
+        // Other suites of this program leave the game's static switches as their runs ended.
+        ScreenSystem::m_UserInputEnabled = true;
+        GameSettings::m_ShowMoveShapeTutorial = true;
+        GameSettings::m_ShowScrewButtonTutorial = true;
+        GameSettings::m_ShowNewExtraTutorial = true;
+        GameSettings::m_ShowExtraUnlockTutorial = true;
+        GameSettings::m_ShowCoinRewardTutorial = true;
+        GameSettings::m_PrivacyPolicyAccepted = false;
     }
 
     void TearDown() override
