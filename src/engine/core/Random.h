@@ -21,6 +21,18 @@ private:
     uint64_t m_state[4]{};
 };
 
+/// A stateless integer hash (good avalanche): the same input always gives the same bits. For
+/// reproducible noise (textures, camera shake), not for gameplay choices, which use the source below.
+inline uint32_t HashU32(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
 /// The engine's shared source (reseeded by --seed).
 namespace Random
 {

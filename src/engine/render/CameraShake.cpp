@@ -9,15 +9,7 @@
 
 namespace
 {
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t Hash(uint32_t x) { return HashU32(x); }
 
 /// -1..1 for lattice point k of a channel.
 float Lattice(uint32_t seed, int channel, int k)

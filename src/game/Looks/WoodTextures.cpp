@@ -1,5 +1,7 @@
 #include "game/Looks/WoodTextures.h"
 
+#include "engine/core/Random.h"
+
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 
@@ -14,15 +16,7 @@ namespace GameLooks
 {
 namespace
 {
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t Hash(uint32_t x) { return HashU32(x); }
 
 /// Tileable value noise: lattice of `px` x `py` cells over the unit square, wrapping at the edges.
 class TileNoise
