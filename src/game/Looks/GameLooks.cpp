@@ -208,6 +208,8 @@ void BuildFinalPieceUnlockFx(SceneObject& root)
     ps->colorB = Rgba::Hex(0xfff6dc);
     ps->fadeOut = 0.6f;
     ps->sortingOrder = 10;
+    ps->castShadows = false; // light, not matter: sparks neither cast nor take shadows
+    ps->receiveShadows = false;
     auto mat = ps->SharedMaterial()->Clone();
     mat->SetShader("Particles/Additive");
     mat->SetTexture("_MainTex", ParticleSystem::SparkleTexture());
@@ -233,5 +235,7 @@ void BuildFinalPieceUnlockFx(SceneObject& root)
     g->fadeIn = 0.1f;
     g->fadeOut = 0.7f;
     g->playOnAwake = true;
+    g->castShadows = false;
+    g->receiveShadows = false;
 }
 } // namespace GameLooks
