@@ -5,6 +5,7 @@
 //   JW_ASSETS=/path bench_gameplay        another asset folder
 //
 // Counters: us_per_frame (mean thread CPU time of a play frame), play_frames, build_frames, levels.
+#include "PlayedLevelSupport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -23,18 +24,8 @@ using Tollendal::Joinwright::Gameplay::PuzzleLevel;
 
 namespace
 {
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-bool BoardReady(const Level* level)
-{
-    const PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
-    return puzzle && puzzle->IsLevelInitialized() && Level::GetPieceCount() > 0;
-}
+using BenchSupport::BoardReady;
+using BenchSupport::ThreadCpuSeconds;
 
 void BM_AutoplayFrame(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 //   JW_MIN_PIECES=4 bench_render     measure the first level with at least this many pieces (8)
 //
 // Counters: us_per_frame (mean), us_p95, draw_calls, pieces, frames.
+#include "PlayedLevelSupport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -33,18 +34,8 @@ namespace
 {
 constexpr int kWarmUpFrames = 10;
 
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-bool BoardReady(const Level* level)
-{
-    const PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
-    return puzzle && puzzle->IsLevelInitialized() && Level::GetPieceCount() > 0;
-}
+using BenchSupport::BoardReady;
+using BenchSupport::ThreadCpuSeconds;
 
 void BM_SubmitFrame(benchmark::State& state)
 {
