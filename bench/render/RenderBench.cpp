@@ -88,7 +88,7 @@ void BM_SubmitFrame(benchmark::State& state)
                 const Level* now = Level::Instance();
                 const bool play = before == now && BoardReady(now) && Level::GetPieceCount() >= kMinPieces;
                 if (measured && now != measured) break; // that level is done
-                if (!play) continue; // levels on the way are played without drawing
+                if (!play) continue;                    // levels on the way are played without drawing
                 const double t0 = ThreadCpuSeconds();
                 gl.Render(engine);
                 const double t1 = ThreadCpuSeconds();
@@ -111,7 +111,8 @@ void BM_SubmitFrame(benchmark::State& state)
             return;
         }
         double sum = 0;
-        for (double s : samples) sum += s;
+        for (double s : samples)
+            sum += s;
         std::sort(samples.begin(), samples.end());
         state.counters["us_per_frame"] = sum / double(samples.size()) * 1e6;
         state.counters["us_p95"] = samples[samples.size() * 95 / 100] * 1e6;

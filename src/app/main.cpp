@@ -31,7 +31,10 @@ using Clock = std::chrono::steady_clock;
 // Taken before main runs, for the start-up time --stats reports.
 const Clock::time_point g_processStart = Clock::now();
 
-double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double SecondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 /// Tells every loaded scene that the screen changed size (cameras refit themselves on it).
 void BroadcastScreenSize(Engine& engine)
@@ -39,7 +42,8 @@ void BroadcastScreenSize(Engine& engine)
     for (int i = 0; i < engine.Scenes().Count(); ++i)
     {
         Scene* s = engine.Scenes().At(i);
-        for (int r = 0; s && r < s->RootCount(); ++r) s->Root(r)->BroadcastMessage("OnScreenSizeChanged", {}, false);
+        for (int r = 0; s && r < s->RootCount(); ++r)
+            s->Root(r)->BroadcastMessage("OnScreenSizeChanged", {}, false);
     }
 }
 
@@ -63,7 +67,8 @@ void HandleRenderKeys(Engine& engine, SdlWindow& window)
 std::string DefaultDataDir()
 {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
-    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/joinwright").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".local/share/joinwright").string();
     return "joinwright-data";
 }
 } // namespace
@@ -107,8 +112,10 @@ int main(int argc, char** argv)
     Log::OpenFile((fs::path(dataDir) / "joinwright.log").string());
 
     Engine engine;
-    Random::Seed(opt.seedGiven ? opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    engine.SetPreferences(std::make_unique<FilePreferences>((fs::path(dataDir) / "preferences.json").string()));
+    Random::Seed(opt.seedGiven ? opt.seed
+                               : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine.SetPreferences(
+        std::make_unique<FilePreferences>((fs::path(dataDir) / "preferences.json").string()));
     engine.Screen().width = opt.width;
     engine.Screen().height = opt.height;
     engine.Screen().msaaSamples = opt.msaa;
@@ -135,9 +142,9 @@ int main(int argc, char** argv)
             return 1;
         }
         SdlWindow* win = window.get();
-        auto renderer = std::make_unique<GlRenderer>(GlSurface{[win] { win->Present(); },
-                                                               [win](int i) { return win->SetSwapInterval(i); },
-                                                               [win] { return win->DrawableSize(); }});
+        auto renderer = std::make_unique<GlRenderer>(
+            GlSurface{[win] { win->Present(); }, [win](int i) { return win->SetSwapInterval(i); },
+                      [win] { return win->DrawableSize(); }});
         if (!renderer->Ok())
         {
             std::fprintf(stderr, "joinwright: %s\n", renderer->Error().c_str());
@@ -161,7 +168,8 @@ int main(int argc, char** argv)
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
         window->SyncScreen(engine);
         engine.Screen().targetFrameRate = opt.vsync ? window->RefreshRate() : 60;
-        Log::Info(Cat("Window ", engine.Screen().width, "x", engine.Screen().height, " on ", window->DriverName()));
+        Log::Info(
+            Cat("Window ", engine.Screen().width, "x", engine.Screen().height, " on ", window->DriverName()));
     }
 
     engine.SetDevice(std::make_unique<SystemDeviceInfo>());
@@ -202,7 +210,8 @@ int main(int argc, char** argv)
             if (window->CloseRequested()) break;
         }
         Clock::time_point now = Clock::now();
-        float dt = fixedStep ? fixedDt : float(std::min(0.1, std::chrono::duration<double>(now - last).count()));
+        float dt =
+            fixedStep ? fixedDt : float(std::min(0.1, std::chrono::duration<double>(now - last).count()));
         last = now;
         engine.Step(dt);
         if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
@@ -220,7 +229,8 @@ int main(int argc, char** argv)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
                 // as long as the game is less than 0.1 s behind; further behind it starts afresh.
-                deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.targetFrameRate));
+                deadline += std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(1.0 / s.targetFrameRate));
                 const Clock::time_point after = Clock::now();
                 if (deadline < after - std::chrono::milliseconds(100))
                     deadline = after;
@@ -249,11 +259,12 @@ int main(int argc, char** argv)
     if (opt.stats)
     {
         stats.Print(stdout);
-        std::printf("stats: first frame %.1f ms after start, renderer %s", firstFrame * 1e3, engine.Renderer().Name());
+        std::printf("stats: first frame %.1f ms after start, renderer %s", firstFrame * 1e3,
+                    engine.Renderer().Name());
         if (gl)
             std::printf(" (%s, %dx%d, msaa %d, %d draw calls, %d triangles)", window->DriverName().c_str(),
-                        engine.Screen().width, engine.Screen().height, gl->MsaaSamples(), gl->LastStats().drawCalls,
-                        gl->LastStats().triangles);
+                        engine.Screen().width, engine.Screen().height, gl->MsaaSamples(),
+                        gl->LastStats().drawCalls, gl->LastStats().triangles);
         std::printf("\n");
     }
     engine.Preferences().Flush();

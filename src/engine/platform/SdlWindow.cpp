@@ -43,8 +43,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
     if (epoxy_gl_version() < 33)
     {
-        error = Cat("the OpenGL driver offers version ", epoxy_gl_version() / 10, ".", epoxy_gl_version() % 10,
-                    "; the game needs 3.3");
+        error = Cat("the OpenGL driver offers version ", epoxy_gl_version() / 10, ".",
+                    epoxy_gl_version() % 10, "; the game needs 3.3");
         return nullptr;
     }
     w->SetSwapInterval(ws.vsync ? 1 : 0);
@@ -61,10 +61,14 @@ SdlWindow::~SdlWindow()
 void SdlWindow::PumpEvents(Engine& engine)
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) m_events.Handle(e, engine);
+    while (SDL_PollEvent(&e))
+        m_events.Handle(e, engine);
 }
 
-void SdlWindow::Present() { SDL_GL_SwapWindow(m_window); }
+void SdlWindow::Present()
+{
+    SDL_GL_SwapWindow(m_window);
+}
 
 bool SdlWindow::SetSwapInterval(int interval)
 {

@@ -26,7 +26,10 @@ public:
     /// Added to the material's render queue for this renderer (ordering of equal queues).
     int sortingOrder = 0;
 
-    std::shared_ptr<Material> SharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+    std::shared_ptr<Material> SharedMaterial() const
+    {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials[0];
+    }
     void SetSharedMaterial(std::shared_ptr<Material> m);
     /// This renderer's own copy of its first material (made on first call, then kept).
     std::shared_ptr<Material> GetMaterial();
@@ -41,7 +44,11 @@ class MeshRenderer : public Renderer
 {
 };
 
-enum class LightType : uint8_t { Directional, Point };
+enum class LightType : uint8_t
+{
+    Directional,
+    Point
+};
 
 class Light : public Component
 {

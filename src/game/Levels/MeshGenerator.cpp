@@ -46,10 +46,12 @@ std::vector<Vec2> MeshGenerator::CalculateOutwardNormals(const std::vector<Vec2>
     return out;
 }
 
-std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, float scaleFactor, bool bevelOutwards)
+std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, float scaleFactor,
+                                               bool bevelOutwards)
 {
     std::vector<Vec2> scaled(points.size());
-    for (size_t i = 0; i < points.size(); ++i) scaled[i] = points[i] * scaleFactor;
+    for (size_t i = 0; i < points.size(); ++i)
+        scaled[i] = points[i] * scaleFactor;
     return BuildMesh(scaled, bevelOutwards);
 }
 
@@ -81,16 +83,20 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
         uvs.emplace_back(q.x, q.y);
     }
     // The front face is the polygon's own triangulation laid on the inset ring.
-    for (uint32_t i : EarClipping::Triangulate(points)) triangles.push_back(i);
+    for (uint32_t i : EarClipping::Triangulate(points))
+        triangles.push_back(i);
 
-    AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 1.0f / 3.0f, -0.05f, kUp, bevelOutwards);
-    AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 2.0f / 3.0f, -0.1f, kUp, bevelOutwards);
+    AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 1.0f / 3.0f, -0.05f, kUp,
+                  bevelOutwards);
+    AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 2.0f / 3.0f, -0.1f, kUp,
+                  bevelOutwards);
     AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 1.0f, -0.2f, kUp, bevelOutwards);
     CloseMeshAndGenerateUVs(points, vertices, uvs, triangles, normals, normals2, -kThickness, bevelOutwards);
 
     // Centre the slab on height 0.
     const float shift = -0.5f * vertices.back().y;
-    for (Vec3& v : vertices) v.y += shift;
+    for (Vec3& v : vertices)
+        v.y += shift;
 
     mesh->SetVertices(std::move(vertices));
     mesh->SetTriangles(std::move(triangles));
@@ -103,8 +109,9 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
 
 void MeshGenerator::AddBevelLevel(const std::vector<Vec2>& points, std::vector<Vec3>& vertices,
                                   std::vector<uint32_t>& triangles, std::vector<Vec3>& normals,
-                                  const std::vector<Vec2>& outwardNormals, float totalBevelAmount, float bevelFraction,
-                                  float depthOffset, Vec3 referenceNormal, bool bevelOutwards)
+                                  const std::vector<Vec2>& outwardNormals, float totalBevelAmount,
+                                  float bevelFraction, float depthOffset, Vec3 referenceNormal,
+                                  bool bevelOutwards)
 {
     const size_t n = points.size();
     const uint32_t prevStart = uint32_t(vertices.size() - n);
@@ -132,15 +139,17 @@ void MeshGenerator::AddBevelLevel(const std::vector<Vec2>& points, std::vector<V
 
 void MeshGenerator::CloseMeshAndGenerateUVs(const std::vector<Vec2>& points, std::vector<Vec3>& vertices,
                                             std::vector<Vec2>& uvs, std::vector<uint32_t>& triangles,
-                                            std::vector<Vec3>& normals, const std::vector<Vec2>& outwardNormals,
-                                            float offsetY, bool bevelOutwards)
+                                            std::vector<Vec3>& normals,
+                                            const std::vector<Vec2>& outwardNormals, float offsetY,
+                                            bool bevelOutwards)
 {
     const uint32_t n = uint32_t(points.size());
     const uint32_t v4 = 4 * n;
     const size_t frontTriangles = triangles.size() / 3;
 
     // Ring 4: the middle of the side wall, on the outline.
-    AddBevelLevel(points, vertices, triangles, normals, outwardNormals, 0.0f, 1.0f, offsetY * 0.5f, kUp, bevelOutwards);
+    AddBevelLevel(points, vertices, triangles, normals, outwardNormals, 0.0f, 1.0f, offsetY * 0.5f, kUp,
+                  bevelOutwards);
     const float mirror = vertices.back().y;
     MapUVToMesh(points, vertices, uvs, outwardNormals);
 
@@ -178,7 +187,8 @@ void MeshGenerator::MapUVToMesh(const std::vector<Vec2>& points, const std::vect
 void MeshGenerator::GenerateMesh(const std::vector<Vec2>& points, float scaleFactor)
 {
     m_Points.resize(points.size());
-    for (size_t i = 0; i < points.size(); ++i) m_Points[i] = points[i] * scaleFactor;
+    for (size_t i = 0; i < points.size(); ++i)
+        m_Points[i] = points[i] * scaleFactor;
     GenerateMesh();
 }
 

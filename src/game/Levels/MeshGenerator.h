@@ -26,7 +26,8 @@ public:
     std::vector<Vec2> m_Points;
 
     /// Builds the mesh of `points` multiplied by `scaleFactor` (bevel and thickness are not scaled).
-    static std::shared_ptr<Mesh> BuildMesh(const std::vector<Vec2>& points, float scaleFactor, bool bevelOutwards);
+    static std::shared_ptr<Mesh> BuildMesh(const std::vector<Vec2>& points, float scaleFactor,
+                                           bool bevelOutwards);
     /// Builds the mesh of `points`, already in board units. Needs at least one point (an empty list
     /// gives an empty mesh and a warning).
     static std::shared_ptr<Mesh> BuildMesh(const std::vector<Vec2>& points, bool bevelOutwards);
@@ -46,8 +47,9 @@ public:
 private:
     static void AddBevelLevel(const std::vector<Vec2>& points, std::vector<Vec3>& vertices,
                               std::vector<uint32_t>& triangles, std::vector<Vec3>& normals,
-                              const std::vector<Vec2>& outwardNormals, float totalBevelAmount, float bevelFraction,
-                              float depthOffset, Vec3 referenceNormal, bool bevelOutwards);
+                              const std::vector<Vec2>& outwardNormals, float totalBevelAmount,
+                              float bevelFraction, float depthOffset, Vec3 referenceNormal,
+                              bool bevelOutwards);
     static void CloseMeshAndGenerateUVs(const std::vector<Vec2>& points, std::vector<Vec3>& vertices,
                                         std::vector<Vec2>& uvs, std::vector<uint32_t>& triangles,
                                         std::vector<Vec3>& normals, const std::vector<Vec2>& outwardNormals,

@@ -12,9 +12,13 @@ namespace GameLooks
 {
 namespace
 {
-int Clamp(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
+int Clamp(int i, int n)
+{
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
 
-std::shared_ptr<Material> Make(const char* name, const char* shader, Rgba color, int queue = RenderQueue::Geometry)
+std::shared_ptr<Material> Make(const char* name, const char* shader, Rgba color,
+                               int queue = RenderQueue::Geometry)
 {
     auto m = std::make_shared<Material>(shader);
     m->name = name;
@@ -29,7 +33,7 @@ constexpr float kWoodTiling = 0.3f;
 /// How each finish catches the light.
 struct WoodLook
 {
-    Rgba swatch;       ///< the finish's colour at a glance (shop buttons, icons)
+    Rgba swatch; ///< the finish's colour at a glance (shop buttons, icons)
     float glossiness;
     float specular;
 };
@@ -53,17 +57,22 @@ std::shared_ptr<Texture2D> WoodTexture(int i)
 
 const char* WoodName(int i)
 {
-    static const std::array<const char*, kWoodCount> names{"Bamboo", "Distressed", "Painted", "Oak", "Plywood", "Plastic"};
+    static const std::array<const char*, kWoodCount> names{"Bamboo", "Distressed", "Painted",
+                                                           "Oak",    "Plywood",    "Plastic"};
     return names[size_t(Clamp(i, kWoodCount))];
 }
 
 const char* ScrewName(int i)
 {
-    static const std::array<const char*, kScrewCount> names{"Type1", "Type2", "Type3", "Type4", "Type5", "Type6"};
+    static const std::array<const char*, kScrewCount> names{"Type1", "Type2", "Type3",
+                                                            "Type4", "Type5", "Type6"};
     return names[size_t(Clamp(i, kScrewCount))];
 }
 
-Rgba WoodSwatchColor(int i) { return kWoodLooks[size_t(Clamp(i, kWoodCount))].swatch; }
+Rgba WoodSwatchColor(int i)
+{
+    return kWoodLooks[size_t(Clamp(i, kWoodCount))].swatch;
+}
 
 std::shared_ptr<Material> WoodMaterial(int i)
 {
@@ -124,7 +133,8 @@ std::shared_ptr<Mesh> ScrewBodyMesh()
 
 std::shared_ptr<Material> ChalkMaterial()
 {
-    static auto m = [] {
+    static auto m = []
+    {
         auto mat = Make("Chalk", "Chalk", Rgba(1, 1, 1, 0.9f), RenderQueue::Transparent);
         mat->SetColor("_TintColor", Rgba(1, 1, 1, 1));
         mat->SetTexture("_MainTex", MakeChalkTexture());
@@ -135,7 +145,8 @@ std::shared_ptr<Material> ChalkMaterial()
 
 std::shared_ptr<Material> BoardMaterial()
 {
-    static auto m = [] {
+    static auto m = []
+    {
         auto mat = Make("Board", "Matte", Rgba::White()); // large and flat: lit without highlights
         mat->SetTexture("_MainTex", MakeWoodTexture(Finish::Board));
         mat->SetColor("_MainTex_ST", Rgba(0.16f, 0.16f, 0, 0));
@@ -149,7 +160,8 @@ std::shared_ptr<Material> BoardMaterial()
 
 std::shared_ptr<Material> BackgroundMaterial()
 {
-    static auto m = [] {
+    static auto m = []
+    {
         auto mat = Make("Background", "Unlit", Rgba::White(), RenderQueue::Background);
         mat->SetTexture("_MainTex", MakeBackdropTexture());
         mat->SetColor("_SwatchColor", Rgba::Hex(0xf3e6d3));
@@ -160,7 +172,8 @@ std::shared_ptr<Material> BackgroundMaterial()
 
 std::shared_ptr<Material> DragCopyMaterial()
 {
-    static auto m = [] {
+    static auto m = []
+    {
         auto mat = WoodMaterial(3)->Clone();
         mat->name = "DragCopy";
         mat->renderQueue = RenderQueue::Transparent;

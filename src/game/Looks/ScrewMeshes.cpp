@@ -64,7 +64,8 @@ struct Builder
         for (size_t i = 0; i + 1 < m; ++i)
         {
             // A smooth point shares the average of the bands on both its sides.
-            auto pointNormal = [&](size_t p, size_t band) {
+            auto pointNormal = [&](size_t p, size_t band)
+            {
                 if (prof[p].crease) return bandN[band];
                 Vec2 s{0};
                 if (p > 0) s += bandN[p - 1];
@@ -80,7 +81,8 @@ struct Builder
                 Vec3 dir0{ca * n0.x, n0.y, sa * n0.x}, dir1{ca * n1.x, n1.y, sa * n1.x};
                 float u = float(s) / float(sides);
                 ring0.push_back(Add({ca * prof[i].r, prof[i].y, sa * prof[i].r}, dir0, {u, prof[i].y}));
-                ring1.push_back(Add({ca * prof[i + 1].r, prof[i + 1].y, sa * prof[i + 1].r}, dir1, {u, prof[i + 1].y}));
+                ring1.push_back(
+                    Add({ca * prof[i + 1].r, prof[i + 1].y, sa * prof[i + 1].r}, dir1, {u, prof[i + 1].y}));
             }
             for (int s = 0; s < sides; ++s)
             {
@@ -99,7 +101,8 @@ struct Builder
     {
         for (int s = 0; s < sides; ++s)
         {
-            float a0 = phase + 2 * kPi * float(s) / float(sides), a1 = phase + 2 * kPi * float(s + 1) / float(sides);
+            float a0 = phase + 2 * kPi * float(s) / float(sides),
+                  a1 = phase + 2 * kPi * float(s + 1) / float(sides);
             Vec3 p0{std::cos(a0) * r, 0, std::sin(a0) * r}, p1{std::cos(a1) * r, 0, std::sin(a1) * r};
             Vec3 nn = Math::Normalize((p0 + p1) * 0.5f);
             uint32_t a = Add({p0.x, y0, p0.z}, nn, {0, y0}), b = Add({p1.x, y0, p1.z}, nn, {1, y0});
@@ -109,7 +112,8 @@ struct Builder
         uint32_t top = Add({0, y1, 0}, {0, 1, 0}, {0.5f, 0.5f});
         for (int s = 0; s < sides; ++s)
         {
-            float a0 = phase + 2 * kPi * float(s) / float(sides), a1 = phase + 2 * kPi * float(s + 1) / float(sides);
+            float a0 = phase + 2 * kPi * float(s) / float(sides),
+                  a1 = phase + 2 * kPi * float(s + 1) / float(sides);
             uint32_t a = Add({std::cos(a0) * r, y1, std::sin(a0) * r}, {0, 1, 0}, {0, 0});
             uint32_t b = Add({std::cos(a1) * r, y1, std::sin(a1) * r}, {0, 1, 0}, {1, 0});
             Tri(top, a, b);
@@ -120,12 +124,15 @@ struct Builder
     void Inlay(const std::vector<Vec2>& outline, float y)
     {
         Vec2 centre{0};
-        for (Vec2 p : outline) centre += p;
+        for (Vec2 p : outline)
+            centre += p;
         centre /= float(outline.size());
         uint32_t mid = Add({centre.x, y, centre.y}, {0, 1, 0}, {0.5f, 0.5f}, kRecess);
         std::vector<uint32_t> rim;
-        for (Vec2 p : outline) rim.push_back(Add({p.x, y, p.y}, {0, 1, 0}, {0, 0}, kRecess));
-        for (size_t i = 0; i < rim.size(); ++i) Tri(mid, rim[i], rim[(i + 1) % rim.size()]);
+        for (Vec2 p : outline)
+            rim.push_back(Add({p.x, y, p.y}, {0, 1, 0}, {0, 0}, kRecess));
+        for (size_t i = 0; i < rim.size(); ++i)
+            Tri(mid, rim[i], rim[(i + 1) % rim.size()]);
     }
     void InlayRect(float cx, float cz, float hw, float hl, float angle, float y)
     {
@@ -161,7 +168,8 @@ std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
     case ScrewHead::SlottedCheese:
     {
         const float h = 0.075f;
-        b.Lathe({{R * 0.98f, 0, true}, {R, 0.008f}, {R, h - 0.014f}, {R * 0.93f, h, true}, {0, h, true}}, seg);
+        b.Lathe({{R * 0.98f, 0, true}, {R, 0.008f}, {R, h - 0.014f}, {R * 0.93f, h, true}, {0, h, true}},
+                seg);
         b.InlayRect(0, 0, R * 0.17f, R * 0.88f, 0, h + 0.0015f);
         return b.Finish("ScrewHead_Type1");
     }
@@ -208,14 +216,19 @@ std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
     case ScrewHead::SquareFlat:
     {
         // Countersunk: the cone sinks into the plank, the flat top sits just proud of it.
-        b.Lathe({{R * 0.35f, -0.06f, true}, {R, 0.01f, true}, {R, 0.025f, true}, {R * 0.96f, 0.03f, true}, {0, 0.03f, true}},
+        b.Lathe({{R * 0.35f, -0.06f, true},
+                 {R, 0.01f, true},
+                 {R, 0.025f, true},
+                 {R * 0.96f, 0.03f, true},
+                 {0, 0.03f, true}},
                 seg);
         b.InlayRect(0, 0, R * 0.2f, R * 0.2f, kPi * 0.25f, 0.03f + 0.0015f);
         return b.Finish("ScrewHead_Type5");
     }
     case ScrewHead::Acorn:
     {
-        std::vector<Builder::ProfilePoint> prof{{R * 1.02f, 0, true}, {R * 1.02f, 0.015f, true}, {R * 0.8f, 0.02f, true}};
+        std::vector<Builder::ProfilePoint> prof{
+            {R * 1.02f, 0, true}, {R * 1.02f, 0.015f, true}, {R * 0.8f, 0.02f, true}};
         for (int i = 1; i <= 10; ++i)
         {
             float a = float(i) / 10.0f * kPi * 0.5f;
@@ -235,7 +248,8 @@ std::shared_ptr<Mesh> BuildScrewBody()
     const float core = 0.04f, thread = 0.016f, pitch = 0.075f, top = 0.0f, tipStart = -0.66f, tip = -0.8f;
     // A screw is a few pixels wide on a phone and mostly inside the wood: a light mesh is enough.
     const int around = 10, rows = 32;
-    auto radius = [&](float y, float a) {
+    auto radius = [&](float y, float a)
+    {
         float ph = y / pitch - a / (2 * kPi);
         float tri = std::abs((ph - std::floor(ph)) * 2 - 1); // 0..1 sawtooth-free triangle wave
         float r = core + thread * tri;
@@ -263,7 +277,8 @@ std::shared_ptr<Mesh> BuildScrewBody()
         for (int i = 0; i < around; ++i)
         {
             uint32_t a = grid[size_t(j * (around + 1) + i)], c = grid[size_t(j * (around + 1) + i + 1)];
-            uint32_t d = grid[size_t((j + 1) * (around + 1) + i + 1)], e = grid[size_t((j + 1) * (around + 1) + i)];
+            uint32_t d = grid[size_t((j + 1) * (around + 1) + i + 1)],
+                     e = grid[size_t((j + 1) * (around + 1) + i)];
             b.Quad(a, c, d, e);
         }
     return b.Finish("ScrewBody");

@@ -1,8 +1,8 @@
 // What a camera draws and in which order: queues, transparency, layers, culling and submeshes.
+#include "engine/render/gl/DrawList.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/gl/DrawList.h"
 
 #include "engine/EngineTestSupport.h"
 
@@ -16,7 +16,8 @@ std::shared_ptr<Mesh> UnitQuad(int submeshes = 1)
     m->name = "quad";
     m->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
     m->SetSubmeshCount(submeshes);
-    for (int s = 0; s < submeshes; ++s) m->SetTriangles({0, 1, 2, 0, 2, 3}, s);
+    for (int s = 0; s < submeshes; ++s)
+        m->SetTriangles({0, 1, 2, 0, 2, 3}, s);
     m->RecalculateBounds();
     return m;
 }
@@ -39,7 +40,8 @@ protected:
         o->GetTransform().SetPosition({0, 0, -10});
         camera = o->AddComponent<Camera>();
     }
-    MeshRenderer* Add(const char* name, Vec3 pos, std::shared_ptr<Material> mat, std::shared_ptr<Mesh> mesh = UnitQuad())
+    MeshRenderer* Add(const char* name, Vec3 pos, std::shared_ptr<Material> mat,
+                      std::shared_ptr<Mesh> mesh = UnitQuad())
     {
         SceneObject* o = SceneObject::Create(name);
         o->GetTransform().SetPosition(pos);
@@ -54,7 +56,8 @@ protected:
         std::vector<DrawItem> items;
         b.Build(CameraView::Of(*camera), engine.Renderers(), items);
         std::vector<std::string> names;
-        for (const DrawItem& d : items) names.push_back(d.renderer->Object().Name());
+        for (const DrawItem& d : items)
+            names.push_back(d.renderer->Object().Name());
         return names;
     }
 };
@@ -70,7 +73,8 @@ TEST_F(DrawListTest, OpaqueQueuesFirstThenTransparentFarToNear)
     Add("glassFar", {0, 0, 6}, glass);
     Add("solidNear", {0, 0, 2}, solid);
     Add("overlay", {0, 0, 9}, Mat("overlay", RenderQueue::Overlay));
-    EXPECT_EQ(Order(), (std::vector<std::string>{"backdrop", "solidNear", "solidFar", "glassFar", "glassNear", "overlay"}));
+    EXPECT_EQ(Order(), (std::vector<std::string>{"backdrop", "solidNear", "solidFar", "glassFar", "glassNear",
+                                                 "overlay"}));
 }
 
 TEST_F(DrawListTest, SortingOrderShiftsARendererWithinItsQueue)
@@ -124,7 +128,8 @@ TEST_F(DrawListTest, EachSubmeshDrawsWithItsMaterialAndExtraSubmeshesReuseTheLas
     builder.Build(CameraView::Of(*camera), engine.Renderers(), items);
     ASSERT_EQ(items.size(), 3u);
     std::vector<std::pair<int, const Material*>> got;
-    for (const DrawItem& d : items) got.push_back({d.submesh, d.material});
+    for (const DrawItem& d : items)
+        got.push_back({d.submesh, d.material});
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::pair<int, const Material*>>{{0, a.get()}, {1, b.get()}, {2, b.get()}}));
 }
@@ -139,8 +144,10 @@ TEST_F(DrawListTest, NegativeScaleIsMarkedMirroredSoWindingCanBeFlipped)
     std::vector<DrawItem> items;
     b.Build(CameraView::Of(*camera), engine.Renderers(), items);
     std::map<std::string, bool> mirrored;
-    for (const DrawItem& d : items) mirrored[d.renderer->Object().Name()] = d.mirrored;
-    EXPECT_EQ(mirrored, (std::map<std::string, bool>{{"doubleFlip", false}, {"flipped", true}, {"plain", false}}));
+    for (const DrawItem& d : items)
+        mirrored[d.renderer->Object().Name()] = d.mirrored;
+    EXPECT_EQ(mirrored,
+              (std::map<std::string, bool>{{"doubleFlip", false}, {"flipped", true}, {"plain", false}}));
 }
 
 TEST_F(DrawListTest, ParticleSystemsAreDrawnOnlyWhileTheyHaveParticles)

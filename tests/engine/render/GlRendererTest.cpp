@@ -1,11 +1,11 @@
 // The OpenGL renderer drawing into a small hidden window. Skipped where no GL 3.3 context can be
 // made (no display, no offscreen driver).
+#include "engine/render/gl/GlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/UiDrawData.h"
 
 #include "engine/EngineTestSupport.h"
@@ -62,7 +62,8 @@ protected:
         window = SdlWindow::Open(ws, error);
         if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
         SdlWindow* w = window.get();
-        auto r = std::make_unique<GlRenderer>(GlSurface{[w] { w->Present(); }, [w](int i) { return w->SetSwapInterval(i); },
+        auto r = std::make_unique<GlRenderer>(GlSurface{[w] { w->Present(); },
+                                                        [w](int i) { return w->SetSwapInterval(i); },
                                                         [w] { return w->DrawableSize(); }});
         ASSERT_TRUE(r->Ok()) << r->Error();
         gl = r.get();
@@ -81,7 +82,8 @@ protected:
         engine.SetRenderer(std::make_unique<NullRenderer>()); // GL objects go while the context lives
         window.reset();
     }
-    MeshRenderer* AddQuad(const char* name, Rgba color, float half = 1, float z = 0, const char* shader = "Unlit")
+    MeshRenderer* AddQuad(const char* name, Rgba color, float half = 1, float z = 0,
+                          const char* shader = "Unlit")
     {
         SceneObject* o = SceneObject::Create(name);
         o->GetTransform().SetPosition({0, 0, z});
@@ -146,7 +148,8 @@ TEST_F(GlRendererTest, MeshesAndTexturesUploadOnceAndAgainWhenChanged)
     MeshRenderer* r = AddQuad("tex", Rgba::White());
     auto tex = std::make_shared<Texture2D>(2, 2, true);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) tex->SetPixel(x, y, Rgba(1, 1, 0));
+        for (int x = 0; x < 2; ++x)
+            tex->SetPixel(x, y, Rgba(1, 1, 0));
     tex->Apply();
     r->SharedMaterial()->SetTexture("_MainTex", tex);
     Step();
@@ -159,7 +162,8 @@ TEST_F(GlRendererTest, MeshesAndTexturesUploadOnceAndAgainWhenChanged)
     EXPECT_EQ(gl->LastStats().textureUploads, 0);
 
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) tex->SetPixel(x, y, Rgba(0, 1, 1));
+        for (int x = 0; x < 2; ++x)
+            tex->SetPixel(x, y, Rgba(0, 1, 1));
     tex->Apply();
     auto mesh = r->Object().GetComponent<MeshFilter>()->mesh;
     mesh->SetVertices({{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}});
@@ -201,7 +205,9 @@ TEST_F(GlRendererTest, UiDrawsOnTopWithinItsClipRectangle)
     StaticUi ui;
     UiBatch b;
     const float s = float(kSize);
-    b.vertices = {{{0, 0}, {0, 0}, Rgba(1, 1, 1)}, {{0, s}, {0, 1}, Rgba(1, 1, 1)}, {{s, s}, {1, 1}, Rgba(1, 1, 1)},
+    b.vertices = {{{0, 0}, {0, 0}, Rgba(1, 1, 1)},
+                  {{0, s}, {0, 1}, Rgba(1, 1, 1)},
+                  {{s, s}, {1, 1}, Rgba(1, 1, 1)},
                   {{s, 0}, {1, 0}, Rgba(1, 1, 1)}};
     b.indices = {0, 1, 2, 0, 2, 3};
     b.hasClip = true;

@@ -67,17 +67,23 @@ TEST(MeshGeneratorTest, SquareSlabHasItsRingsHeightsAndFaces)
     }
     // Triangle order: front face (2), three bevel bands (24), the wall from ring 3 to 4 (8), the
     // mirrored front face and bevel (26), the wall from ring 4 to 8 (8).
-    for (size_t t : {0u, 3u}) ExpectVec3(FaceNormal(*mesh, t), {0, 1, 0});
-    for (size_t t : {34u * 3, 35u * 3}) ExpectVec3(FaceNormal(*mesh, t), {0, -1, 0});
+    for (size_t t : {0u, 3u})
+        ExpectVec3(FaceNormal(*mesh, t), {0, 1, 0});
+    for (size_t t : {34u * 3, 35u * 3})
+        ExpectVec3(FaceNormal(*mesh, t), {0, -1, 0});
     // The walls face outwards.
     const auto& tris = mesh->Triangles(0);
     std::vector<size_t> walls;
-    for (size_t tri = 26; tri < 34; ++tri) walls.push_back(tri * 3);
-    for (size_t tri = 60; tri < 68; ++tri) walls.push_back(tri * 3);
+    for (size_t tri = 26; tri < 34; ++tri)
+        walls.push_back(tri * 3);
+    for (size_t tri = 60; tri < 68; ++tri)
+        walls.push_back(tri * 3);
     for (size_t t : walls)
     {
         const Vec3 fn = FaceNormal(*mesh, t);
-        const Vec3 c = (mesh->Vertices()[tris[t]] + mesh->Vertices()[tris[t + 1]] + mesh->Vertices()[tris[t + 2]]) / 3.0f;
+        const Vec3 c =
+            (mesh->Vertices()[tris[t]] + mesh->Vertices()[tris[t + 1]] + mesh->Vertices()[tris[t + 2]]) /
+            3.0f;
         EXPECT_GT(glm::dot(fn, Vec3(c.x, 0, c.z)), 0.0f);
     }
     EXPECT_NEAR(mesh->GetBounds().Size().y, 0.75f, 1e-6f);
@@ -106,7 +112,8 @@ TEST(MeshGeneratorTest, FewPointsGiveBandsOnlyAndScalingScalesThePolygonOnly)
         EXPECT_EQ(mesh->Triangles(0).size(), 16 * n * 3);
     }
     std::vector<Vec2> doubled;
-    for (Vec2 p : kSquare) doubled.push_back(p * 2.0f);
+    for (Vec2 p : kSquare)
+        doubled.push_back(p * 2.0f);
     auto a = MeshGenerator::BuildMesh(kSquare, 2.0f, false);
     auto b = MeshGenerator::BuildMesh(doubled, false);
     EXPECT_EQ(a->Vertices(), b->Vertices());
@@ -146,7 +153,8 @@ TEST(OutlineGeneratorTest, SquareRibbonLayoutAndTextureRun)
     EXPECT_NEAR(mesh->Uvs()[8].y, 2.5f * innerPerimeter, 1e-4f);
     EXPECT_EQ(mesh->Uvs()[9].x, 1.0f);
     EXPECT_EQ(mesh->Uvs()[0], Vec2(0, 0));
-    for (size_t t = 0; t < 24; t += 3) ExpectVec3(FaceNormal(*mesh, t), {0, 1, 0});
+    for (size_t t = 0; t < 24; t += 3)
+        ExpectVec3(FaceNormal(*mesh, t), {0, 1, 0});
     ExpectVec3(mesh->Normals()[3], {0, 1, 0});
 
     // Twice the scale: twice as long, just as wide.
@@ -202,7 +210,8 @@ TEST(PieceImageCreatorTest, FitsByTheLongerSideWhateverTheUnit)
     EXPECT_EQ(minX, 101);
     EXPECT_EQ(maxX, 154);
     std::vector<Vec2> scaled;
-    for (Vec2 p : tall) scaled.push_back(p * 0.037f + Vec2(3, -2));
+    for (Vec2 p : tall)
+        scaled.push_back(p * 0.037f + Vec2(3, -2));
     EXPECT_EQ(PieceImageCreator::CreatePreviewTextureFromOutline(scaled)->Data(), tex->Data());
 }
 
@@ -216,11 +225,13 @@ TEST(PieceImageCreatorTest, SelfCrossingFillsEnclosedRegionsAndDegenerateIsEmpty
     EXPECT_EQ(tex->GetPixel(128, 40).a, 0.0f);
 
     Log::Capture capture;
-    for (const auto& pts : {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{0, 0}, {2, 0}, {1, 0}}})
+    for (const auto& pts :
+         {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{0, 0}, {2, 0}, {1, 0}}})
     {
         auto empty = PieceImageCreator::CreatePreviewTextureFromOutline(pts);
         EXPECT_EQ(empty->Width(), 256);
-        EXPECT_TRUE(std::all_of(empty->Data().begin(), empty->Data().end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(empty->Data().begin(), empty->Data().end(), [](uint8_t b) { return b == 0; }));
     }
     EXPECT_EQ(capture.Count(LogLevel::Warning, "empty preview"), 3);
 }

@@ -62,11 +62,13 @@ Bounds TransformBounds(const Mat4& m, const Bounds& local)
     Vec3 c = Math::MultiplyPoint3x4(m, local.center);
     Vec3 e{0};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * local.extents[j];
+        for (int j = 0; j < 3; ++j)
+            e[i] += std::abs(m[j][i]) * local.extents[j];
     return {c, e};
 }
 
-void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>& renderers, std::vector<DrawItem>& out)
+void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>& renderers,
+                            std::vector<DrawItem>& out)
 {
     out.clear();
     m_culled = 0;
@@ -116,7 +118,8 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
         {
             if (mesh->Triangles(s).empty()) continue;
             // A mesh with more submeshes than materials draws the extra ones with the last material.
-            const Material* mat = r->sharedMaterials[size_t(std::min(s, int(r->sharedMaterials.size()) - 1))].get();
+            const Material* mat =
+                r->sharedMaterials[size_t(std::min(s, int(r->sharedMaterials.size()) - 1))].get();
             if (!mat) continue;
             DrawItem it;
             it.renderer = r;
@@ -133,20 +136,25 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
     }
 
     auto transparent = [](const DrawItem& d) { return d.queue >= RenderQueue::Transparent; };
-    auto split = std::stable_partition(out.begin(), out.end(), [&](const DrawItem& d) { return !transparent(d); });
-    std::stable_sort(out.begin(), split, [](const DrawItem& a, const DrawItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.material != b.material)
-        {
-            const std::string& sa = a.material->Shader();
-            const std::string& sb = b.material->Shader();
-            if (sa != sb) return sa < sb;
-            return std::less<const Material*>()(a.material, b.material);
-        }
-        return a.distance < b.distance;
-    });
-    std::stable_sort(split, out.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        return a.distance > b.distance;
-    });
+    auto split =
+        std::stable_partition(out.begin(), out.end(), [&](const DrawItem& d) { return !transparent(d); });
+    std::stable_sort(out.begin(), split,
+                     [](const DrawItem& a, const DrawItem& b)
+                     {
+                         if (a.queue != b.queue) return a.queue < b.queue;
+                         if (a.material != b.material)
+                         {
+                             const std::string& sa = a.material->Shader();
+                             const std::string& sb = b.material->Shader();
+                             if (sa != sb) return sa < sb;
+                             return std::less<const Material*>()(a.material, b.material);
+                         }
+                         return a.distance < b.distance;
+                     });
+    std::stable_sort(split, out.end(),
+                     [](const DrawItem& a, const DrawItem& b)
+                     {
+                         if (a.queue != b.queue) return a.queue < b.queue;
+                         return a.distance > b.distance;
+                     });
 }

@@ -34,14 +34,14 @@ struct CameraView
 struct DrawItem
 {
     const Renderer* renderer = nullptr;
-    const Mesh* mesh = nullptr;               ///< nullptr for particles
+    const Mesh* mesh = nullptr;                       ///< nullptr for particles
     const std::shared_ptr<Mesh>* meshOwner = nullptr; ///< the mesh filter's reference (for the GPU cache)
     const ParticleSystem* particles = nullptr;
     const Material* material = nullptr;
     int submesh = 0;
-    int queue = 0;                            ///< material queue + the renderer's sorting order
-    float distance = 0;                       ///< along the camera's forward axis, to the bounds' centre
-    bool mirrored = false;                    ///< the model matrix flips handedness (negative scale)
+    int queue = 0;         ///< material queue + the renderer's sorting order
+    float distance = 0;    ///< along the camera's forward axis, to the bounds' centre
+    bool mirrored = false; ///< the model matrix flips handedness (negative scale)
     Mat4 model{1};
 };
 

@@ -22,7 +22,12 @@ namespace
 {
 // ---------------------------------------------------------------- programs
 
-enum class UniformKind : uint8_t { Vec4, Float, Sampler };
+enum class UniformKind : uint8_t
+{
+    Vec4,
+    Float,
+    Sampler
+};
 
 struct MaterialUniform
 {
@@ -134,12 +139,17 @@ bool Link(Program& p, const char* vs, const char* fs, std::string& error)
     return true;
 }
 
-enum class Blend : uint8_t { Opaque, Alpha, Additive };
+enum class Blend : uint8_t
+{
+    Opaque,
+    Alpha,
+    Additive
+};
 
 /// How a material's shader name is drawn.
 struct ShaderLook
 {
-    int program;   ///< index into Impl::programs
+    int program; ///< index into Impl::programs
     float glossiness, metallic, specular;
     bool additive = false;
 };
@@ -153,11 +163,11 @@ enum ProgramIndex
     kShadow,
     kUi,
     kMatte,
-    kLitFlat,    ///< kLit without shadow taps (casters under soft drop shadows)
+    kLitFlat, ///< kLit without shadow taps (casters under soft drop shadows)
     kMatteFlat,
-    kLitMask,    ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
+    kLitMask, ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
     kMatteMask,
-    kMask,       ///< caster silhouettes into the mask
+    kMask, ///< caster silhouettes into the mask
     kBlur,
     kProgramCount
 };
@@ -225,7 +235,6 @@ struct LightSetup
     Vec3 color{1.0f, 0.93f, 0.82f};
     bool shadows = true;
 };
-
 
 struct MeshVertex
 {
@@ -329,9 +338,11 @@ struct GlRenderer::Impl
         const Variant variants[] = {
             {kMatte, GlShaders::kLitVertex, WithDefine(GlShaders::kLitFragment, "MATTE")},
             {kLitFlat, GlShaders::kLitVertex, WithDefine(GlShaders::kLitFragment, "NO_SHADOW")},
-            {kMatteFlat, GlShaders::kLitVertex, WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "NO_SHADOW")},
+            {kMatteFlat, GlShaders::kLitVertex,
+             WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "NO_SHADOW")},
             {kLitMask, GlShaders::kLitVertex, WithDefine(GlShaders::kLitFragment, "SHADOW_MASK")},
-            {kMatteMask, GlShaders::kLitVertex, WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "SHADOW_MASK")},
+            {kMatteMask, GlShaders::kLitVertex,
+             WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "SHADOW_MASK")},
             {kMask, GlShaders::kShadowVertex, GlShaders::kMaskFragment},
             {kBlur, GlShaders::kBlurVertex, GlShaders::kBlurFragment}};
         for (const Variant& v : variants)
@@ -368,11 +379,14 @@ struct GlRenderer::Impl
         glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, position));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              (void*)offsetof(ParticleVertex, position));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, uv));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              (void*)offsetof(ParticleVertex, uv));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, color));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              (void*)offsetof(ParticleVertex, color));
 
         glGenVertexArrays(1, &uiVao);
         glGenBuffers(1, &uiVbo);
@@ -381,7 +395,8 @@ struct GlRenderer::Impl
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, position));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              (void*)offsetof(UiVertex, position));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
         glEnableVertexAttribArray(2);
@@ -393,8 +408,10 @@ struct GlRenderer::Impl
 
     ~Impl()
     {
-        for (auto& [k, g] : meshes) FreeMesh(g);
-        for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [k, g] : meshes)
+            FreeMesh(g);
+        for (auto& [k, t] : textures)
+            glDeleteTextures(1, &t.id);
         FreeTarget();
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTexture) glDeleteTextures(1, &shadowTexture);
@@ -433,7 +450,8 @@ struct GlRenderer::Impl
     {
         if (s <= 1) return 0;
         int v = 2;
-        while (v * 2 <= s && v * 2 <= maxSamples) v *= 2;
+        while (v * 2 <= s && v * 2 <= maxSamples)
+            v *= 2;
         return std::min(v, std::max(maxSamples, 0));
     }
 
@@ -473,11 +491,14 @@ struct GlRenderer::Impl
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
             glGenFramebuffers(1, &target.msaaFbo);
             glBindFramebuffer(GL_FRAMEBUFFER, target.msaaFbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.msaaColor);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.msaaDepth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      target.msaaColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      target.msaaDepth);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             {
-                Log::Warning(Cat("Renderer: ", samples, "x multisampling is not available; drawing without it"));
+                Log::Warning(
+                    Cat("Renderer: ", samples, "x multisampling is not available; drawing without it"));
                 glDeleteFramebuffers(1, &target.msaaFbo);
                 glDeleteRenderbuffers(1, &target.msaaColor);
                 glDeleteRenderbuffers(1, &target.msaaDepth);
@@ -514,7 +535,8 @@ struct GlRenderer::Impl
         const auto& nor = mesh.Normals();
         const auto& uv = mesh.Uvs();
         const auto& col = mesh.Colors();
-        auto warnSize = [&](const char* what, size_t have) {
+        auto warnSize = [&](const char* what, size_t have)
+        {
             if (have != 0 && have != n)
                 Log::Warning(Cat("Renderer: mesh '", mesh.name, "' has ", have, " ", what, " for ", n,
                                  " vertices; they are ignored"));
@@ -553,12 +575,14 @@ struct GlRenderer::Impl
                 }
                 indices.insert(indices.end(), {tris[t], tris[t + 1], tris[t + 2]});
             }
-            g.submeshes[size_t(s)].count = GLsizei(indices.size() - g.submeshes[size_t(s)].offset / sizeof(uint32_t));
+            g.submeshes[size_t(s)].count =
+                GLsizei(indices.size() - g.submeshes[size_t(s)].offset / sizeof(uint32_t));
             if (tris.size() % 3 != 0) dropped = true;
         }
         if (dropped)
-            Log::Warning(Cat("Renderer: mesh '", mesh.name,
-                             "' has triangles with indices past its vertices (or a partial triangle); they are skipped"));
+            Log::Warning(Cat(
+                "Renderer: mesh '", mesh.name,
+                "' has triangles with indices past its vertices (or a partial triangle); they are skipped"));
         if (!g.vao)
         {
             glGenVertexArrays(1, &g.vao);
@@ -568,20 +592,25 @@ struct GlRenderer::Impl
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, position));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, normal));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, uv));
             glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, color));
         }
         else
         {
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
+                     GL_STATIC_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
@@ -591,7 +620,8 @@ struct GlRenderer::Impl
     {
         if (!tex) return whiteTexture;
         GpuTexture& g = textures[tex.get()];
-        if (!g.owner.expired() && g.version == tex->Version() && g.filter == tex->filter && g.wrap == tex->wrap)
+        if (!g.owner.expired() && g.version == tex->Version() && g.filter == tex->filter &&
+            g.wrap == tex->wrap)
             return g.id;
         ++stats.textureUploads;
         g.owner = tex;
@@ -608,8 +638,12 @@ struct GlRenderer::Impl
         GLint minF = GL_LINEAR, magF = GL_LINEAR;
         switch (tex->filter)
         {
-        case TextureFilter::Point: minF = magF = GL_NEAREST; break;
-        case TextureFilter::Bilinear: minF = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+        case TextureFilter::Point:
+            minF = magF = GL_NEAREST;
+            break;
+        case TextureFilter::Bilinear:
+            minF = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            break;
         case TextureFilter::Trilinear:
             // A software rasteriser pays twice the taps for blending two mip levels; the nearest
             // level looks the same on surfaces that face the camera, as the board and pieces do.
@@ -622,7 +656,8 @@ struct GlRenderer::Impl
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         if (mips && maxAnisotropy > 1 && anisotropy > 1)
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(float(anisotropy), maxAnisotropy));
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                            std::min(float(anisotropy), maxAnisotropy));
         return g.id;
     }
 
@@ -709,7 +744,8 @@ struct GlRenderer::Impl
         }
         if (p.cameraEpoch == cameraEpoch) return;
         p.cameraEpoch = cameraEpoch;
-        if (p.viewProjection >= 0) glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+        if (p.viewProjection >= 0)
+            glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
         if (p.cameraPosition >= 0) glUniform3fv(p.cameraPosition, 1, glm::value_ptr(view.position));
         if (p.lightViewProjection >= 0)
             glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
@@ -717,7 +753,9 @@ struct GlRenderer::Impl
         if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(light.color));
         if (p.skyColor >= 0) glUniform3fv(p.skyColor, 1, glm::value_ptr(sky));
         if (p.groundColor >= 0) glUniform3fv(p.groundColor, 1, glm::value_ptr(ground));
-        if (p.shadowTexel >= 0) glUniform2f(p.shadowTexel, 1.0f / float(std::max(1, shadowSize)), 1.0f / float(std::max(1, shadowSize)));
+        if (p.shadowTexel >= 0)
+            glUniform2f(p.shadowTexel, 1.0f / float(std::max(1, shadowSize)),
+                        1.0f / float(std::max(1, shadowSize)));
     }
 
     void BindMaterial(Program& p, const Material& m, const ShaderLook& look)
@@ -779,9 +817,11 @@ struct GlRenderer::Impl
         Vec3 mn(0), mx(0);
         const Mat4 lightView = LightView(light.direction);
         uint64_t key = 1469598103934665603ull;
-        auto mix = [&key](const void* data, size_t n) {
+        auto mix = [&key](const void* data, size_t n)
+        {
             const auto* b = static_cast<const uint8_t*>(data);
-            for (size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+            for (size_t i = 0; i < n; ++i)
+                key = (key ^ b[i]) * 1099511628211ull;
         };
         mix(&light.direction, sizeof light.direction);
         mix(&shadowSize, sizeof shadowSize);
@@ -833,8 +873,8 @@ struct GlRenderer::Impl
         {
             if (!shadowTexture) glGenTextures(1, &shadowTexture);
             glBindTexture(GL_TEXTURE_2D, shadowTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                         GL_FLOAT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
+                         GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1037,7 +1077,8 @@ struct GlRenderer::Impl
             if (ibytes > streamIboSize)
             {
                 streamIboSize = quadIndices.size() * sizeof(uint32_t);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIboSize), quadIndices.data(), GL_STATIC_DRAW);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIboSize), quadIndices.data(),
+                             GL_STATIC_DRAW);
             }
             glDisable(GL_CULL_FACE);
             glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
@@ -1048,7 +1089,8 @@ struct GlRenderer::Impl
         }
 
         GpuMesh* g = UseMesh(it);
-        if (!g || size_t(it.submesh) >= g->submeshes.size() || g->submeshes[size_t(it.submesh)].count == 0) return;
+        if (!g || size_t(it.submesh) >= g->submeshes.size() || g->submeshes[size_t(it.submesh)].count == 0)
+            return;
         UseProgram(p, view);
         BindMaterial(p, mat, look);
         if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
@@ -1058,7 +1100,8 @@ struct GlRenderer::Impl
             glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
         }
         if (p.shadowStrength >= 0)
-            glUniform1f(p.shadowStrength, !shadowActive || !it.renderer->receiveShadows ? 0.0f : (softShadows ? 0.7f : 0.62f));
+            glUniform1f(p.shadowStrength,
+                        !shadowActive || !it.renderer->receiveShadows ? 0.0f : (softShadows ? 0.7f : 0.62f));
         SetFrontCw(!it.mirrored);
         glBindVertexArray(g->vao);
         const auto& s = g->submeshes[size_t(it.submesh)];
@@ -1095,7 +1138,8 @@ struct GlRenderer::Impl
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        for (const DrawItem& it : items) DrawItemNow(it, view);
+        for (const DrawItem& it : items)
+            DrawItemNow(it, view);
         glDisable(GL_SCISSOR_TEST);
     }
 
@@ -1120,7 +1164,8 @@ struct GlRenderer::Impl
         for (const UiBatch& b : data->batches)
         {
             if (b.vertices.empty() || b.indices.empty()) continue;
-            size_t vbytes = b.vertices.size() * sizeof(UiVertex), ibytes = b.indices.size() * sizeof(uint32_t);
+            size_t vbytes = b.vertices.size() * sizeof(UiVertex),
+                   ibytes = b.indices.size() * sizeof(uint32_t);
             if (vbytes > uiVboSize)
             {
                 uiVboSize = std::max(vbytes, size_t(64 * 1024));
@@ -1146,7 +1191,8 @@ struct GlRenderer::Impl
                 }
             if (idx->empty()) continue;
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), b.vertices.data());
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(idx->size() * sizeof(uint32_t)), idx->data());
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(idx->size() * sizeof(uint32_t)),
+                            idx->data());
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, UseTexture(b.texture));
             glActiveTexture(GL_TEXTURE0);
@@ -1154,7 +1200,8 @@ struct GlRenderer::Impl
             if (b.hasClip)
             {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), std::max(0, int(std::ceil(b.clip.width))),
+                glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),
+                          std::max(0, int(std::ceil(b.clip.width))),
                           std::max(0, int(std::ceil(b.clip.height))));
             }
             else
@@ -1191,7 +1238,8 @@ struct GlRenderer::Impl
         ApplyScreenSwitches(screen);
         const int w = std::max(1, screen.width), h = std::max(1, screen.height);
         if (!EnsureTarget(w, h)) return;
-        if (target.samples != screen.msaaSamples && screen.msaaSamples > 1) screen.msaaSamples = std::max(target.samples, 0);
+        if (target.samples != screen.msaaSamples && screen.msaaSamples > 1)
+            screen.msaaSamples = std::max(target.samples, 0);
         ResetState();
         glEnable(GL_DEPTH_TEST);
 
@@ -1213,7 +1261,8 @@ struct GlRenderer::Impl
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         if (target.samples > 1) glEnable(GL_MULTISAMPLE);
-        for (Camera* c : cameras) RenderCamera(engine, *c);
+        for (Camera* c : cameras)
+            RenderCamera(engine, *c);
         RenderUi(engine);
 
         if (target.msaaFbo)
@@ -1246,10 +1295,22 @@ GlRenderer::GlRenderer(GlSurface surface) : m(std::make_unique<Impl>())
 
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Ok() const { return m->ok; }
-const std::string& GlRenderer::Error() const { return m->error; }
-const GlRendererStats& GlRenderer::LastStats() const { return m->stats; }
-int GlRenderer::MsaaSamples() const { return m->target.samples; }
+bool GlRenderer::Ok() const
+{
+    return m->ok;
+}
+const std::string& GlRenderer::Error() const
+{
+    return m->error;
+}
+const GlRendererStats& GlRenderer::LastStats() const
+{
+    return m->stats;
+}
+int GlRenderer::MsaaSamples() const
+{
+    return m->target.samples;
+}
 
 void GlRenderer::Render(Engine& engine)
 {
@@ -1269,9 +1330,18 @@ void GlRenderer::SetMsaa(int samples)
     m->wantSamples = samples;
 }
 
-void GlRenderer::SetShadowMapSize(int size) { m->shadowSize = std::clamp(size, 0, 8192); }
-void GlRenderer::SetShadowStyle(ShadowStyle style) { m->shadowStyle = style; }
-ShadowStyle GlRenderer::EffectiveShadowStyle() const { return m->Style(); }
+void GlRenderer::SetShadowMapSize(int size)
+{
+    m->shadowSize = std::clamp(size, 0, 8192);
+}
+void GlRenderer::SetShadowStyle(ShadowStyle style)
+{
+    m->shadowStyle = style;
+}
+ShadowStyle GlRenderer::EffectiveShadowStyle() const
+{
+    return m->Style();
+}
 
 bool GlRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {
@@ -1284,7 +1354,8 @@ bool GlRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // The window is opaque: store the picture opaque too.
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     return true;
 }
 

@@ -23,9 +23,9 @@
 /// What the renderer needs of the window it draws to.
 struct GlSurface
 {
-    std::function<void()> present;                   ///< swap buffers
-    std::function<bool(int interval)> swapInterval;  ///< 0 off, 1 on; false when refused
-    std::function<Vec2i()> drawableSize;             ///< window size in pixels
+    std::function<void()> present;                  ///< swap buffers
+    std::function<bool(int interval)> swapInterval; ///< 0 off, 1 on; false when refused
+    std::function<Vec2i()> drawableSize;            ///< window size in pixels
 };
 
 /// How the key light's shadows are made.
