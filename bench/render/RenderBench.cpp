@@ -7,7 +7,12 @@
 //   JW_ASSETS=/path bench_render     another asset folder
 //   JW_MIN_PIECES=4 bench_render     measure the first level with at least this many pieces (8)
 //
-// Counters: us_per_frame (mean), us_p95, draw_calls, pieces, frames.
+// The game starts from its main screen, so the HUD (and at the level's end its star circle and
+// popups) is drawn over the board.
+//
+// Counters: us_per_frame (mean), us_p95, draw_calls (most in a frame, shadow mask included),
+// triangles (most in a frame, camera and UI), shadow_redraws (frames that drew the shadow mask),
+// uploads (meshes and textures sent during the measured frames), pieces, frames.
 #include "PlayedLevelSupport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -61,7 +66,7 @@ void BM_SubmitFrame(benchmark::State& state)
             return;
         }
         std::vector<double> samples;
-        int drawCalls = 0, pieces = 0;
+        int drawCalls = 0, pieces = 0, triangles = 0, shadowRedraws = 0, uploads = 0;
         {
             GlRenderer gl(GlSurface{nullptr, [](int) { return true; }, nullptr});
             if (!gl.Ok())
@@ -77,7 +82,7 @@ void BM_SubmitFrame(benchmark::State& state)
             options.autoplay = true;
             BeginGameSession(options);
             RegisterGameContent();
-            engine.Scenes().LoadAdditive("Game");
+            engine.Scenes().LoadAdditive("MainScene"); // the main screen, which brings in "Game"
 
             const Level* measured = nullptr;
             int warmUp = 0;
@@ -99,6 +104,9 @@ void BM_SubmitFrame(benchmark::State& state)
                 if (++warmUp <= kWarmUpFrames) continue;
                 samples.push_back(t1 - t0);
                 drawCalls = std::max(drawCalls, gl.LastStats().drawCalls);
+                triangles = std::max(triangles, gl.LastStats().triangles);
+                shadowRedraws += gl.LastStats().shadowRedraws;
+                uploads += gl.LastStats().meshUploads + gl.LastStats().textureUploads;
                 pieces = Level::GetPieceCount();
             }
             EndGameSession();
@@ -118,6 +126,9 @@ void BM_SubmitFrame(benchmark::State& state)
         state.counters["us_p95"] = samples[samples.size() * 95 / 100] * 1e6;
         state.counters["draw_calls"] = drawCalls;
         state.counters["pieces"] = pieces;
+        state.counters["triangles"] = triangles;
+        state.counters["shadow_redraws"] = shadowRedraws;
+        state.counters["uploads"] = uploads;
         state.counters["frames"] = double(samples.size());
     }
 }

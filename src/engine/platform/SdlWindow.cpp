@@ -17,8 +17,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The renderer draws (and multisamples) offscreen; the window only receives the finished frame.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // The renderer multisamples offscreen; without multisampling it draws straight into the window,
+    // which therefore has a depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 

@@ -23,6 +23,9 @@ public:
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
     bool receiveShadows = true;
+    /// Optional coarse stand-in with the same silhouette, drawn instead of the mesh filter's mesh
+    /// when the shadows are made (small detailed objects cost less there).
+    std::shared_ptr<Mesh> shadowMesh;
     /// Added to the material's render queue for this renderer (ordering of equal queues).
     int sortingOrder = 0;
 

@@ -24,6 +24,24 @@ DefaultState& Defaults()
 }
 } // namespace
 
+namespace
+{
+/// True when every texel of `r` (texture pixels, origin bottom-left) is 255, 255, 255, 255.
+bool AllOpaqueWhite(const Texture2D& t, const Rect& r)
+{
+    const auto& px = t.Data();
+    const int x0 = int(r.x), y0 = int(r.y), x1 = int(r.x + r.width), y1 = int(r.y + r.height);
+    if (px.size() < size_t(t.Width()) * size_t(t.Height()) * 4) return false;
+    for (int y = y0; y < y1; ++y)
+    {
+        const uint8_t* row = px.data() + (size_t(y) * size_t(t.Width()) + size_t(x0)) * 4;
+        for (size_t i = 0, n = size_t(x1 - x0) * 4; i < n; ++i)
+            if (row[i] != 255) return false;
+    }
+    return true;
+}
+} // namespace
+
 std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::shared_ptr<Texture2D> texture,
                                            const std::string& sourceName)
 {
@@ -70,6 +88,7 @@ std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::sha
         }
         d.uv0 = {d.pixels.x / tw, d.pixels.y / th};
         d.uv1 = {(d.pixels.x + w) / tw, (d.pixels.y + h) / th};
+        d.solid = AllOpaqueWhite(*atlas->m_texture, d.pixels);
         atlas->m_sprites[name] = d;
     }
     return atlas;

@@ -21,6 +21,9 @@ struct UiSpriteData
     Rect pixels;         ///< in the texture, origin bottom-left
     Vec4 border{0};      ///< left, bottom, right, top in pixels
     Vec2 uv0{0}, uv1{1}; ///< bottom-left and top-right
+    /// Every texel is opaque white: the sprite is drawn as plain colour, without reading the
+    /// texture (large fills and shades cost a software rasteriser much less that way).
+    bool solid = false;
 };
 
 class UiAtlas

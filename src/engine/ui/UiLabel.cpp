@@ -172,9 +172,11 @@ void UiLabel::Fill(UiDrawContext& ctx)
         emit(effectDistance, true);
     else if (effect == UiTextEffect::Outline)
     {
+        // Four diagonal copies: each moves the glyph by d along both axes, so together they ring
+        // stems, bars and corners alike; the four straight copies would add nothing visible but
+        // twice the triangles.
         const float d = std::max(std::abs(effectDistance.x), std::abs(effectDistance.y));
-        for (Vec2 o : {Vec2{-d, 0}, Vec2{d, 0}, Vec2{0, -d}, Vec2{0, d}, Vec2{-d, -d}, Vec2{d, d},
-                       Vec2{-d, d}, Vec2{d, -d}})
+        for (Vec2 o : {Vec2{-d, -d}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d}})
             emit(o, true);
     }
     emit({0, 0}, false);

@@ -49,7 +49,10 @@ void UiSprite::Fill(UiDrawContext& ctx)
     const UiSpriteData* d = Data();
     if (!d) return;
     const auto& a = atlas ? atlas : UiAtlas::Default();
-    const std::shared_ptr<Texture2D>& tex = a->Texture();
+    // A plain white sprite is drawn as plain colour; its rectangle keeps the texture's measures.
+    static const std::shared_ptr<Texture2D> kNoTexture;
+    const std::shared_ptr<Texture2D>& atlasTexture = a->Texture();
+    const std::shared_ptr<Texture2D>& tex = d->solid ? kNoTexture : atlasTexture;
     Rgba c = color;
     c.a *= ctx.alpha;
     if (c.a <= 0) return;
@@ -65,7 +68,7 @@ void UiSprite::Fill(UiDrawContext& ctx)
         bl *= sx, br *= sx, bb *= sy, bt *= sy;
         const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
         const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
-        const float tw = float(tex->Width()), th = float(tex->Height());
+        const float tw = float(atlasTexture->Width()), th = float(atlasTexture->Height());
         const float us[4] = {d->uv0.x, (d->pixels.x + d->border.x) / tw,
                              (d->pixels.x + d->pixels.width - d->border.z) / tw, d->uv1.x};
         const float vs[4] = {d->uv0.y, (d->pixels.y + d->border.y) / th,

@@ -179,6 +179,8 @@ void Screw::Update()
         m_ScrewPosition.y = m_ScrewEndY;
         t.SetLocalPosition(m_ScrewPosition);
         m_IsFinished = true;
+        // The driven shank is inside the wood: drawing it (and its shadow) would only cost time.
+        if (Renderer* body = m_ScrewBodyRenderer.Get()) body->SetEnabled(false);
         TutorialHoldFinger::sPlayerCompletedMove = true;
     }
 }

@@ -11,6 +11,7 @@ namespace
 {
 constexpr float kBevel = 0.3f;
 constexpr float kThickness = 0.75f;
+constexpr float kBevelDepth = 0.2f; // the bevel's foot below the front face
 const Vec3 kUp{0, 1, 0};
 
 // Joins the ring of n vertices added before the last n to the last n: two triangles per edge.
@@ -90,7 +91,8 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
                   bevelOutwards);
     AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 2.0f / 3.0f, -0.1f, kUp,
                   bevelOutwards);
-    AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 1.0f, -0.2f, kUp, bevelOutwards);
+    AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 1.0f, -kBevelDepth, kUp,
+                  bevelOutwards);
     CloseMeshAndGenerateUVs(points, vertices, uvs, triangles, normals, normals2, -kThickness, bevelOutwards);
 
     // Centre the slab on height 0.
@@ -103,6 +105,37 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
     mesh->SetNormals(std::move(normals));
     mesh->SetUvs(std::move(uvs));
     mesh->RecalculateTangents();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+std::shared_ptr<Mesh> MeshGenerator::BuildShadowMesh(const std::vector<Vec2>& points, float scaleFactor,
+                                                     bool bevelOutwards)
+{
+    auto mesh = std::make_shared<Mesh>();
+    const size_t n = points.size();
+    if (n < 3) return mesh;
+    std::vector<Vec2> outline(n);
+    for (size_t i = 0; i < n; ++i)
+        outline[i] = points[i] * scaleFactor;
+    const std::vector<Vec2> normals2 = CalculateOutwardNormals(outline);
+    // The side wall runs from the bevel's foot to its mirror, shifted like the slab (BuildMesh
+    // shifts by half the depth of its last ring, the back bevel's foot).
+    const float wallBottom = -(kThickness - kBevelDepth), shift = -0.5f * wallBottom;
+    const float top = -kBevelDepth + shift, bottom = wallBottom + shift;
+    std::vector<Vec3> vertices;
+    vertices.reserve(2 * n);
+    for (float y : {top, bottom})
+        for (size_t i = 0; i < n; ++i)
+        {
+            const Vec2 q = bevelOutwards ? outline[i] + kBevel * normals2[i] : outline[i];
+            vertices.emplace_back(q.x, y, q.y);
+        }
+    std::vector<uint32_t> triangles = EarClipping::Triangulate(outline);
+    JoinRings(triangles, 0, uint32_t(n), uint32_t(n));
+    mesh->name = "PieceShadow";
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetTriangles(std::move(triangles));
     mesh->RecalculateBounds();
     return mesh;
 }

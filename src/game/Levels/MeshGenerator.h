@@ -32,6 +32,12 @@ public:
     /// gives an empty mesh and a warning).
     static std::shared_ptr<Mesh> BuildMesh(const std::vector<Vec2>& points, bool bevelOutwards);
 
+    /// The slab's stand-in for drop shadows (Renderer::shadowMesh): the outline as a plain prism
+    /// over the side wall's height, top and sides only (n - 2 + 2n triangles instead of about 18n).
+    /// Seen from a light in front of the board it covers what the slab covers, bevel included.
+    static std::shared_ptr<Mesh> BuildShadowMesh(const std::vector<Vec2>& points, float scaleFactor,
+                                                 bool bevelOutwards);
+
     /// m_Points = points x scaleFactor, then GenerateMesh().
     void GenerateMesh(const std::vector<Vec2>& points, float scaleFactor);
     /// Builds from m_Points and puts the mesh on this object's MeshFilter (added if missing).

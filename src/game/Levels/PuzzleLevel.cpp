@@ -72,6 +72,7 @@ Routine PuzzleLevel::CreateAssets()
             Cat("PuzzleLevel '", GetLevelName(), "': the master outline has no points; no finished object."));
     const size_t n = puzzle->m_Pieces.size();
     m_Pieces.reserve(n);
+    m_PieceShadows.reserve(n);
     m_Outlines.reserve(n);
     m_PreviewPieces.reserve(n);
     m_PieceCenterOffsets.reserve(n);
@@ -80,6 +81,7 @@ Routine PuzzleLevel::CreateAssets()
         const std::vector<Vec2>& points = piece.m_Points;
         m_Pieces.push_back(points.empty() ? std::make_shared<Mesh>()
                                           : MeshGenerator::BuildMesh(points, scale, false));
+        m_PieceShadows.push_back(MeshGenerator::BuildShadowMesh(points, scale, false));
         m_Outlines.push_back(OutlineGenerator::BuildOutlineMesh(points, scale));
         m_PreviewPieces.push_back(PieceImageCreator::CreatePreviewTextureFromOutline(points));
         Vec2 centre{0.0f};
@@ -115,7 +117,7 @@ Routine PuzzleLevel::InitLevel()
 
             SceneObject* wood = SceneObject::Create(Cat("Wood Piece ", i + 1), plankObject);
             wood->AddComponent<MeshFilter>()->mesh = m_Pieces[i];
-            wood->AddComponent<MeshRenderer>();
+            wood->AddComponent<MeshRenderer>()->shadowMesh = m_PieceShadows[i];
 
             for (size_t j = 0; j < piece.m_ScrewPositions.size(); ++j)
             {

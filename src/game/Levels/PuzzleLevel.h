@@ -25,6 +25,7 @@ public:
     std::vector<std::function<void()>> m_OnLevelInitComplete;
     std::shared_ptr<Mesh> m_MasterMesh;
     std::vector<std::shared_ptr<Mesh>> m_Pieces;
+    std::vector<std::shared_ptr<Mesh>> m_PieceShadows; ///< what each plank casts its shadow with
     std::vector<std::shared_ptr<Mesh>> m_Outlines;
     std::vector<std::shared_ptr<Texture2D>> m_PreviewPieces;
     /// Centre of each piece's scaled outline (bounding box centre).

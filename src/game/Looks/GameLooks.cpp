@@ -91,11 +91,12 @@ std::shared_ptr<Material> WoodMaterial(int i)
     return m;
 }
 
-std::shared_ptr<Mesh> ScrewHeadMesh(int i)
+std::shared_ptr<Mesh> ScrewHeadMesh(int i, ScrewDetail detail)
 {
-    static std::array<std::shared_ptr<Mesh>, kScrewCount> cache;
-    auto& m = cache[size_t(Clamp(i, kScrewCount))];
-    if (!m) m = BuildScrewHead(ScrewHead(Clamp(i, kScrewCount)));
+    static std::array<std::shared_ptr<Mesh>, kScrewCount * 2> cache;
+    const int k = Clamp(i, kScrewCount);
+    auto& m = cache[size_t(k * 2 + (detail == ScrewDetail::Close ? 1 : 0))];
+    if (!m) m = BuildScrewHead(ScrewHead(k), detail);
     return m;
 }
 
@@ -125,10 +126,23 @@ std::shared_ptr<Material> ScrewMaterial(int i)
     return m;
 }
 
-std::shared_ptr<Mesh> ScrewBodyMesh()
+std::shared_ptr<Mesh> ScrewHeadShadowMesh()
 {
-    static std::shared_ptr<Mesh> m = BuildScrewBody();
+    static std::shared_ptr<Mesh> m = BuildScrewHeadShadow();
     return m;
+}
+
+std::shared_ptr<Mesh> ScrewBodyShadowMesh()
+{
+    static std::shared_ptr<Mesh> m = BuildScrewBodyShadow();
+    return m;
+}
+
+std::shared_ptr<Mesh> ScrewBodyMesh(ScrewDetail detail)
+{
+    static std::shared_ptr<Mesh> board = BuildScrewBody(ScrewDetail::Board);
+    static std::shared_ptr<Mesh> close = BuildScrewBody(ScrewDetail::Close);
+    return detail == ScrewDetail::Close ? close : board;
 }
 
 std::shared_ptr<Material> ChalkMaterial()

@@ -3,6 +3,7 @@
 // Identity (names, indices) is fixed by the game; the renderer side decides how they look.
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "game/Looks/ScrewMeshes.h"
 
 #include <memory>
 #include <string>
@@ -16,11 +17,15 @@ inline constexpr int kScrewCount = 6; ///< the six screw kinds of the shop
 
 /// Material of wood finish `index` (0-5, SaveGame::EWoodUnlockType order); shared, do not modify.
 std::shared_ptr<Material> WoodMaterial(int index);
-/// Head mesh and material of screw kind `index` (0-5, SaveGame::EScrewUnlockType order).
-std::shared_ptr<Mesh> ScrewHeadMesh(int index);
+/// Head mesh and material of screw kind `index` (0-5, SaveGame::EScrewUnlockType order); the board
+/// build unless a close-up asks for the fine one.
+std::shared_ptr<Mesh> ScrewHeadMesh(int index, ScrewDetail detail = ScrewDetail::Board);
 std::shared_ptr<Material> ScrewMaterial(int index);
 /// The screw's threaded body (shared by every kind).
-std::shared_ptr<Mesh> ScrewBodyMesh();
+std::shared_ptr<Mesh> ScrewBodyMesh(ScrewDetail detail = ScrewDetail::Board);
+/// What a screw's head and body cast their shadows with (Renderer::shadowMesh), shared by every kind.
+std::shared_ptr<Mesh> ScrewHeadShadowMesh();
+std::shared_ptr<Mesh> ScrewBodyShadowMesh();
 /// Chalk for the outline ribbons: "_TintColor" whose alpha fades.
 std::shared_ptr<Material> ChalkMaterial();
 /// The board the planks lie on, and the backdrop behind it.

@@ -159,10 +159,12 @@ struct Builder
 constexpr float R = 0.16f; // head radius
 } // namespace
 
-std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
+std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind, ScrewDetail detail)
 {
     Builder b;
-    const int seg = 40;
+    const bool close = detail == ScrewDetail::Close;
+    const int seg = close ? 40 : 16;
+    const int dome = close ? 8 : 4; // steps of a rounded head's quarter profile
     switch (kind)
     {
     case ScrewHead::SlottedCheese:
@@ -176,9 +178,9 @@ std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
     case ScrewHead::PhillipsPan:
     {
         std::vector<Builder::ProfilePoint> prof{{R, 0, true}, {R, 0.02f}};
-        for (int i = 1; i <= 8; ++i)
+        for (int i = 1; i <= dome; ++i)
         {
-            float a = float(i) / 8.0f * kPi * 0.5f;
+            float a = float(i) / float(dome) * kPi * 0.5f;
             prof.push_back({R * std::cos(a), 0.02f + 0.05f * std::sin(a)});
         }
         b.Lathe(prof, seg);
@@ -191,22 +193,23 @@ std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
     {
         b.Lathe({{R * 1.08f, 0, true}, {R * 1.08f, 0.018f, true}, {0, 0.018f, true}}, seg);
         b.Prism(6, R * 0.9f, 0.018f, 0.1f, kPi / 6);
-        b.Lathe({{R * 0.45f, 0.1f + 0.0008f, true}, {0, 0.1f + 0.0008f, true}}, 24);
+        b.Lathe({{R * 0.45f, 0.1f + 0.0008f, true}, {0, 0.1f + 0.0008f, true}}, close ? 24 : 12);
         return b.Finish("ScrewHead_Type3");
     }
     case ScrewHead::TorxButton:
     {
         std::vector<Builder::ProfilePoint> prof{{R, 0, true}, {R, 0.01f}};
-        for (int i = 1; i <= 8; ++i)
+        for (int i = 1; i <= dome; ++i)
         {
-            float a = float(i) / 8.0f * kPi * 0.5f;
+            float a = float(i) / float(dome) * kPi * 0.5f;
             prof.push_back({R * std::cos(a), 0.01f + 0.07f * std::pow(std::sin(a), 0.8f)});
         }
         b.Lathe(prof, seg);
         std::vector<Vec2> star;
-        for (int i = 0; i < 36; ++i)
+        const int starPoints = close ? 36 : 18; // three per lobe at least
+        for (int i = 0; i < starPoints; ++i)
         {
-            float a = 2 * kPi * float(i) / 36.0f;
+            float a = 2 * kPi * float(i) / float(starPoints);
             float r = R * (0.3f + 0.08f * std::cos(6 * a));
             star.push_back({std::cos(a) * r, std::sin(a) * r});
         }
@@ -229,9 +232,10 @@ std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
     {
         std::vector<Builder::ProfilePoint> prof{
             {R * 1.02f, 0, true}, {R * 1.02f, 0.015f, true}, {R * 0.8f, 0.02f, true}};
-        for (int i = 1; i <= 10; ++i)
+        const int steps = close ? 10 : 5;
+        for (int i = 1; i <= steps; ++i)
         {
-            float a = float(i) / 10.0f * kPi * 0.5f;
+            float a = float(i) / float(steps) * kPi * 0.5f;
             prof.push_back({R * 0.8f * std::cos(a), 0.02f + 0.11f * std::sin(a)});
         }
         b.Lathe(prof, seg);
@@ -241,13 +245,15 @@ std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind)
     return b.Finish("ScrewHead");
 }
 
-std::shared_ptr<Mesh> BuildScrewBody()
+std::shared_ptr<Mesh> BuildScrewBody(ScrewDetail detail)
 {
     // A true helix: radius varies with (height / pitch - turn), so the ridge winds down the shank.
     Builder b;
     const float core = 0.04f, thread = 0.016f, pitch = 0.075f, top = 0.0f, tipStart = -0.66f, tip = -0.8f;
-    // A screw is a few pixels wide on a phone and mostly inside the wood: a light mesh is enough.
-    const int around = 10, rows = 32;
+    // A shank is a few pixels wide on a phone and only seen while it goes in: a light mesh is
+    // enough there (three rows a turn keep the ridge winding).
+    const bool close = detail == ScrewDetail::Close;
+    const int around = close ? 16 : 8, rows = close ? 48 : 32;
     auto radius = [&](float y, float a)
     {
         float ph = y / pitch - a / (2 * kPi);
@@ -282,5 +288,21 @@ std::shared_ptr<Mesh> BuildScrewBody()
             b.Quad(a, c, d, e);
         }
     return b.Finish("ScrewBody");
+}
+
+// The stand-ins only need to cover the silhouette seen from the light, which shines onto the
+// board's face: the sides and the top, no underside.
+std::shared_ptr<Mesh> BuildScrewHeadShadow()
+{
+    Builder b;
+    b.Lathe({{R * 1.02f, 0, true}, {R * 0.9f, 0.09f, true}, {0, 0.09f, true}}, 8, kPi / 8);
+    return b.Finish("ScrewHeadShadow");
+}
+
+std::shared_ptr<Mesh> BuildScrewBodyShadow()
+{
+    Builder b;
+    b.Lathe({{0.05f, 0, true}, {0, -0.8f, true}}, 6, kPi / 6);
+    return b.Finish("ScrewBodyShadow");
 }
 } // namespace GameLooks

@@ -19,6 +19,19 @@ enum class ScrewHead
     Acorn,         ///< tall polished dome, no drive
 };
 
-std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind);
-std::shared_ptr<Mesh> BuildScrewBody();
+/// How finely a screw is built. On the board a head is some 20-40 pixels across and up to two dozen
+/// are in view, each paid for twice (the picture and the drop shadow): 16 sides keep the outline
+/// within a third of a pixel of a circle there. Close-ups (previews, the shop) use the fine build.
+enum class ScrewDetail
+{
+    Board,
+    Close,
+};
+
+std::shared_ptr<Mesh> BuildScrewHead(ScrewHead kind, ScrewDetail detail = ScrewDetail::Board);
+std::shared_ptr<Mesh> BuildScrewBody(ScrewDetail detail = ScrewDetail::Board);
+/// Coarse stand-ins that the drop shadows are made from: an eight-sided puck the size of any head
+/// (its shadow is a few blurred texels), and a six-sided shank.
+std::shared_ptr<Mesh> BuildScrewHeadShadow();
+std::shared_ptr<Mesh> BuildScrewBodyShadow();
 } // namespace GameLooks

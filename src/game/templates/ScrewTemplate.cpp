@@ -31,11 +31,13 @@ void BuildScrewTemplate(SceneObject& root)
     headFilter->mesh = GameLooks::ScrewHeadMesh(0);
     MeshRenderer* headRenderer = head->AddComponent<MeshRenderer>();
     headRenderer->SetSharedMaterial(GameLooks::ScrewMaterial(0));
+    headRenderer->shadowMesh = GameLooks::ScrewHeadShadowMesh();
 
     SceneObject* body = SceneObject::Create("Screw Body", moving);
     body->AddComponent<MeshFilter>()->mesh = GameLooks::ScrewBodyMesh();
     MeshRenderer* bodyRenderer = body->AddComponent<MeshRenderer>();
     bodyRenderer->SetSharedMaterial(GameLooks::ScrewMaterial(0));
+    bodyRenderer->shadowMesh = GameLooks::ScrewBodyShadowMesh();
 
     Screw* screw = root.AddComponent<Screw>();
     screw->m_Screw = moving;

@@ -77,6 +77,25 @@ TEST_F(DrawListTest, OpaqueQueuesFirstThenTransparentFarToNear)
                                                  "overlay"}));
 }
 
+TEST_F(DrawListTest, OpaqueMaterialGroupsGoNearestFirstWithEachMeshTogether)
+{
+    // A board behind two planks with screws: the screws' group (nearest) first, then the planks,
+    // the board last; within a group items of one mesh follow each other, nearest mesh first.
+    auto board = Mat("board", RenderQueue::Geometry), wood = Mat("wood", RenderQueue::Geometry),
+         metal = Mat("metal", RenderQueue::Geometry);
+    auto head = UnitQuad(), body = UnitQuad();
+    Add("board", {0, 0, 9}, board);
+    Add("plankFar", {0, 0, 7}, wood);
+    Add("plankNear", {0, 0, 6}, wood);
+    Add("head1", {0, 0, 5}, metal, head);
+    Add("body1", {0, 0, 5.5f}, metal, body);
+    Add("head2", {0, 0, 5.2f}, metal, head);
+    Add("body2", {0, 0, 5.7f}, metal, body);
+    Add("head3", {0, 0, 5.8f}, metal, head);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"head1", "head2", "head3", "body1", "body2", "plankNear",
+                                                 "plankFar", "board"}));
+}
+
 TEST_F(DrawListTest, SortingOrderShiftsARendererWithinItsQueue)
 {
     auto glass = Mat("glass", RenderQueue::Transparent);

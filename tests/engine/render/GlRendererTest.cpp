@@ -10,6 +10,7 @@
 
 #include "engine/EngineTestSupport.h"
 
+#include <epoxy/gl.h>
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -67,6 +68,7 @@ protected:
                                                         [w] { return w->DrawableSize(); }});
         ASSERT_TRUE(r->Ok()) << r->Error();
         gl = r.get();
+        gl->SetKeepFrames(true); // the tests read the frames back
         engine.SetRenderer(std::move(r));
         engine.Screen().width = engine.Screen().height = kSize;
         engine.Screen().msaaSamples = 0;
@@ -245,6 +247,127 @@ TEST_F(GlRendererTest, ShadowMapIsRedrawnOnlyWhenSomethingMoves)
     Step();
     EXPECT_EQ(gl->LastStats().shadowRedraws, 0) << "a still scene reuses its shadow map";
     caster->GetTransform().SetPosition({0.25f, 0, 0});
+    Step();
+    EXPECT_EQ(gl->LastStats().shadowRedraws, 1);
+}
+
+TEST_F(GlRendererTest, FramesGoStraightIntoTheWindowUnlessKept)
+{
+    // A renderer of its own whose "present" reads the window's picture just before the swap.
+    std::vector<uint8_t> shown(size_t(kSize) * kSize * 4, 0);
+    SdlWindow* w = window.get();
+    auto direct = std::make_unique<GlRenderer>(
+        GlSurface{[&shown, w]
+                  {
+                      glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+                      w->Present();
+                  },
+                  [w](int i) { return w->SetSwapInterval(i); }, [w] { return w->DrawableSize(); }});
+    ASSERT_TRUE(direct->Ok());
+    GlRenderer* d = direct.get();
+    engine.SetRenderer(std::move(direct));
+    gl = nullptr;
+    AddQuad("red", Rgba(1, 0, 0), 0.5f);
+    Step();
+    const size_t centre = (size_t(kSize / 2) * kSize + kSize / 2) * 4;
+    EXPECT_EQ(shown[centre], 255);
+    EXPECT_EQ(shown[centre + 2], 0);
+    EXPECT_EQ(shown[2], 255) << "the corner shows the camera's blue";
+    std::vector<uint8_t> px;
+    int fw = 0, fh = 0;
+    EXPECT_FALSE(d->ReadFrame(px, fw, fh)) << "nothing is kept offscreen";
+
+    d->SetKeepFrames(true);
+    Step();
+    ASSERT_TRUE(d->ReadFrame(px, fw, fh));
+    EXPECT_EQ(px[centre], 255);
+}
+
+TEST_F(GlRendererTest, RenderersSharingMeshAndMaterialAreDrawnTogether)
+{
+    // 30 small lit quads of one mesh and material in a row: two instanced draws (24 + 6), each
+    // quad where its own transform puts it and lit by its own normals (every other one is turned).
+    auto mesh = Quad(0.1f);
+    auto mat = std::make_shared<Material>("Matte"); // diffuse only: equal normals, equal colour
+    mat->SetColor(Rgba(0.4f, 0.4f, 0.4f));
+    for (int i = 0; i < 30; ++i)
+    {
+        SceneObject* o = SceneObject::Create("q");
+        o->GetTransform().SetPosition({-2.9f + 0.2f * float(i), 0, 0});
+        if (i % 2) o->GetTransform().SetRotation(Math::Euler(0, 60, 0));
+        o->AddComponent<MeshFilter>()->mesh = mesh;
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(mat);
+        r->castShadows = r->receiveShadows = false;
+    }
+    camera->orthographic = true;
+    camera->orthographicSize = 3;
+    Step();
+    EXPECT_EQ(gl->LastStats().drawCalls, 2);
+    EXPECT_EQ(gl->LastStats().triangles, 60);
+    const Pixel first = At(1, kSize / 2), turned = At(3, kSize / 2), last = At(60, kSize / 2);
+    EXPECT_GT(first.r, 40);
+    EXPECT_GT(turned.r, 20);
+    EXPECT_NEAR(first.r, last.r, 3) << "the second draw's quads are lit like the first's";
+    EXPECT_GT(std::abs(first.r - turned.r), 10) << "a turned quad is lit by its own normals";
+}
+
+TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
+{
+    AddQuad("red", Rgba(1, 0, 0), 10);
+    StaticUi ui;
+    UiBatch b;
+    const float s = float(kSize);
+    auto cover = [&](float alpha)
+    {
+        const Rgba c(0.2f, 0.2f, 0.2f, alpha);
+        b.vertices = {{{-1, -1}, {0, 0}, c},
+                      {{-1, s + 1}, {0, 1}, c},
+                      {{s + 1, s + 1}, {1, 1}, c},
+                      {{s + 1, -1}, {1, 0}, c}};
+        b.indices = {0, 3, 2, 0, 2, 1};
+        ui.data.batches = {b};
+    };
+    engine.SetUiDrawSource(&ui);
+    cover(1.0f);
+    Step();
+    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "only the overlay is drawn";
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
+    cover(0.5f);
+    Step();
+    EXPECT_EQ(gl->LastStats().drawCalls, 2);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(153, 25, 25));
+    engine.SetUiDrawSource(nullptr);
+}
+
+TEST_F(GlRendererTest, DropShadowsComeFromTheStandInAndFollowTurnsWithinFourFrames)
+{
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(1, 1, 1), 3, 1, "Standard")->castShadows = false;
+    // A tiny caster whose shadow stand-in is a large square.
+    MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.05f, 0, "Standard");
+    caster->shadowMesh = Quad(0.6f);
+    Step();
+    EXPECT_EQ(gl->LastStats().shadowRedraws, 1);
+    // The light travels along +z, a little right and down: the shadow lies right of and below the
+    // caster on the ground.
+    const Pixel open = At(kSize / 2 - 16, kSize / 2 + 16), shaded = At(kSize / 2 + 3, kSize / 2 - 5);
+    EXPECT_LT(shaded.r + 20, open.r) << "the stand-in's shadow darkens the ground";
+
+    // A square turned a quarter about its normal keeps its box: redrawn within four frames, not at once.
+    caster->GetTransform().SetRotation(Math::Euler(0, 0, 90));
+    int redraws = 0, frames = 0;
+    while (redraws == 0 && frames < 10)
+    {
+        Step();
+        ++frames;
+        redraws += gl->LastStats().shadowRedraws;
+    }
+    EXPECT_EQ(redraws, 1);
+    EXPECT_GT(frames, 1);
+    EXPECT_LE(frames, 4);
+    // Moving it redraws at once.
+    caster->GetTransform().SetPosition({0.5f, 0, 0});
     Step();
     EXPECT_EQ(gl->LastStats().shadowRedraws, 1);
 }

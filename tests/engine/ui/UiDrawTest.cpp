@@ -137,6 +137,20 @@ TEST_F(UiTest, SoftwareRasterShowsWhatTheRendererWouldDraw)
     EXPECT_NEAR(image->GetPixel(270 + 45, 480).r, 1, 0.01f);
 }
 
+TEST_F(UiTest, PlainWhiteSpritesAreDrawnAsColourWithoutTheTexture)
+{
+    auto atlas = UiAtlas::Default();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(atlas->Find("white")->solid);
+    EXPECT_FALSE(atlas->Find("panel")->solid);
+    Make<UiSprite>("Shade", {0, 0}, {4000, 4000})->SetSprite("white");
+    Make<UiSprite>("Panel", {0, 0}, {200, 200})->SetSprite("panel");
+    const UiDrawData& d = Draw();
+    ASSERT_EQ(d.batches.size(), 2u);
+    EXPECT_EQ(d.batches[0].texture, nullptr);
+    EXPECT_EQ(d.batches[1].texture, atlas->Texture());
+}
+
 TEST_F(UiTest, CommittedAtlasHasTheGamesSprites)
 {
     auto atlas = UiAtlas::Default();

@@ -71,10 +71,14 @@ TEST_F(ScrewTest, PerfectForOneSecondSeatsTheScrewExactly)
 {
     TutorialHoldFinger::sPlayerCompletedMove = false;
     MakeScrew();
+    MeshRenderer* body = SceneObject::Create("Body", moving)->AddComponent<MeshRenderer>();
+    screw->m_ScrewBodyRenderer = body;
     Hold(Screw::PERFECT, 0.98f);
     EXPECT_FALSE(screw->IsCompleted());
+    EXPECT_TRUE(body->Enabled());
     Hold(Screw::PERFECT, 0.04f);
     EXPECT_TRUE(screw->IsCompleted());
+    EXPECT_FALSE(body->Enabled()) << "the driven shank is inside the wood and no longer drawn";
     EXPECT_FLOAT_EQ(moving->GetTransform().LocalPosition().y, 0.4f);
     EXPECT_FLOAT_EQ(screw->GetScrewProgress(), 1.0f);
     EXPECT_TRUE(TutorialHoldFinger::sPlayerCompletedMove);

@@ -130,6 +130,32 @@ TEST(MeshGeneratorTest, BevelOutwardsPutsTheFrontFaceOnTheOutline)
     EXPECT_NEAR(mesh->Vertices()[16].x, -1.0f, 1e-6f);
 }
 
+TEST(MeshGeneratorTest, ShadowStandInIsTheSlabsWallAsAPrismFacingOut)
+{
+    // Scaled like the slab, standing on the same outline between the same heights as its side
+    // wall (rings 3 and 8), with a top facing the front and sides facing out.
+    auto slab = MeshGenerator::BuildMesh(kSquare, 2.0f, false);
+    auto stand = MeshGenerator::BuildShadowMesh(kSquare, 2.0f, false);
+    ASSERT_EQ(stand->VertexCount(), 8);
+    ASSERT_EQ(stand->Triangles(0).size(), (2u + 8u) * 3);
+    for (int i = 0; i < 4; ++i)
+    {
+        ExpectVec3(stand->Vertices()[size_t(i)], slab->Vertices()[size_t(3 * 4 + i)]);
+        ExpectVec3(stand->Vertices()[size_t(4 + i)], slab->Vertices()[size_t(8 * 4 + i)]);
+    }
+    ExpectVec3(FaceNormal(*stand, 0), FaceNormal(*slab, 0));
+    for (size_t t = 2 * 3; t < stand->Triangles(0).size(); t += 3)
+    {
+        const auto& tris = stand->Triangles(0);
+        const Vec3 centre =
+            (stand->Vertices()[tris[t]] + stand->Vertices()[tris[t + 1]] + stand->Vertices()[tris[t + 2]]) /
+            3.0f;
+        EXPECT_GT(glm::dot(FaceNormal(*stand, t), Vec3(centre.x, 0, centre.z)), 0.0f)
+            << "side triangle " << t / 3;
+    }
+    EXPECT_EQ(MeshGenerator::BuildShadowMesh({{0, 0}, {1, 0}}, 1.0f, false)->VertexCount(), 0);
+}
+
 TEST(MeshGeneratorTest, ComponentWarnsWithoutPointsAndKeepsItsMesh)
 {
     Log::Capture capture;

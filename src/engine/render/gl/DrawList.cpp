@@ -138,12 +138,34 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
     auto transparent = [](const DrawItem& d) { return d.queue >= RenderQueue::Transparent; };
     auto split =
         std::stable_partition(out.begin(), out.end(), [&](const DrawItem& d) { return !transparent(d); });
+    // Opaque items of one queue and material stay together (one program and material set-up, and
+    // instanced draws); the groups go nearest first, so what lies behind (the board behind its
+    // planks) fails the depth test instead of being shaded and then covered.
+    m_groupNearest.clear();
+    for (auto it = out.begin(); it != split; ++it)
+    {
+        auto g = std::find_if(m_groupNearest.begin(), m_groupNearest.end(),
+                              [&](const GroupNearest& n)
+                              { return n.material == it->material && n.queue == it->queue; });
+        if (g == m_groupNearest.end())
+            m_groupNearest.push_back({it->material, it->queue, it->distance});
+        else
+            g->distance = std::min(g->distance, it->distance);
+    }
+    auto nearest = [&](const DrawItem& d)
+    {
+        for (const GroupNearest& n : m_groupNearest)
+            if (n.material == d.material && n.queue == d.queue) return n.distance;
+        return d.distance;
+    };
     std::stable_sort(out.begin(), split,
-                     [](const DrawItem& a, const DrawItem& b)
+                     [&](const DrawItem& a, const DrawItem& b)
                      {
                          if (a.queue != b.queue) return a.queue < b.queue;
                          if (a.material != b.material)
                          {
+                             const float na = nearest(a), nb = nearest(b);
+                             if (na != nb) return na < nb;
                              const std::string& sa = a.material->Shader();
                              const std::string& sb = b.material->Shader();
                              if (sa != sb) return sa < sb;
@@ -151,6 +173,29 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
                          }
                          return a.distance < b.distance;
                      });
+    // Within a run of one material, items of one mesh follow each other (so they can be drawn as
+    // one instanced draw), meshes in the order of their nearest items.
+    std::vector<std::pair<const Mesh*, int>> meshes;
+    std::vector<DrawItem> grouped;
+    for (auto run = out.begin(); run != split;)
+    {
+        auto end = std::find_if(run, split,
+                                [&](const DrawItem& d)
+                                { return d.queue != run->queue || d.material != run->material; });
+        meshes.clear();
+        for (auto it = run; it != end; ++it)
+            if (std::find(meshes.begin(), meshes.end(), std::pair(it->mesh, it->submesh)) == meshes.end())
+                meshes.emplace_back(it->mesh, it->submesh);
+        if (meshes.size() > 1 && size_t(end - run) > meshes.size())
+        {
+            grouped.clear();
+            for (const auto& m : meshes)
+                for (auto it = run; it != end; ++it)
+                    if (it->mesh == m.first && it->submesh == m.second) grouped.push_back(*it);
+            std::copy(grouped.begin(), grouped.end(), run);
+        }
+        run = end;
+    }
     std::stable_sort(split, out.end(),
                      [](const DrawItem& a, const DrawItem& b)
                      {

@@ -3,7 +3,8 @@
 // can be tested and measured headless.
 //
 // Order: queues below RenderQueue::Transparent (background, geometry, alpha test) first, by queue,
-// then grouped by shader and material, near to far; then transparent queues by queue, far to near.
+// then grouped by material (groups nearest first) and within a group by mesh, near to far; then
+// transparent queues by queue, far to near.
 // A renderer is drawn when it is registered (enabled and active), its object's layer is in the
 // camera's culling mask, it has a mesh (or live particles) and its world bounds touch the frustum.
 #include "engine/math/Math.h"
@@ -66,5 +67,12 @@ public:
     int Culled() const { return m_culled; }
 
 private:
+    struct GroupNearest
+    {
+        const Material* material;
+        int queue;
+        float distance;
+    };
     int m_culled = 0;
+    std::vector<GroupNearest> m_groupNearest;
 };

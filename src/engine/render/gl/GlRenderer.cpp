@@ -41,10 +41,10 @@ struct Program
 {
     GLuint id = 0;
     std::vector<MaterialUniform> material; ///< uniforms named "_..."
-    GLint model = -1, normalMatrix = -1, viewProjection = -1, lightViewProjection = -1;
+    GLint model = -1, models = -1, normalMatrices = -1, viewProjection = -1, lightViewProjection = -1;
     GLint lightDirection = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPosition = -1;
     GLint shadowMap = -1, shadowStrength = -1, shadowTexel = -1;
-    GLint screenSize = -1, texture = -1, mode = -1, blurStep = -1;
+    GLint screenSize = -1, texture = -1, blurStep = -1;
     uint64_t cameraEpoch = 0; ///< last camera whose uniforms were set
 };
 
@@ -93,7 +93,8 @@ bool Link(Program& p, const char* vs, const char* fs, std::string& error)
     }
     auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.model = loc("uModel");
-    p.normalMatrix = loc("uNormalMatrix");
+    p.models = loc("uModels");
+    p.normalMatrices = loc("uNormalMatrices");
     p.viewProjection = loc("uViewProjection");
     p.lightViewProjection = loc("uLightViewProjection");
     p.lightDirection = loc("uLightDirection");
@@ -106,7 +107,6 @@ bool Link(Program& p, const char* vs, const char* fs, std::string& error)
     p.shadowTexel = loc("uShadowTexel");
     p.screenSize = loc("uScreenSize");
     p.texture = loc("uTexture");
-    p.mode = loc("uMode");
     p.blurStep = loc("uBlurStep");
 
     glUseProgram(p.id);
@@ -169,6 +169,8 @@ enum ProgramIndex
     kMatteMask,
     kMask, ///< caster silhouettes into the mask
     kBlur,
+    kUiPlain,    ///< kUi without a texture
+    kUiCoverage, ///< kUi with the texture's alpha as coverage (text)
     kProgramCount
 };
 
@@ -178,8 +180,12 @@ struct LitPair
     int lit, matte;
 };
 
-/// The drop-shadow mask: small, since it is blurred anyway and drawn whenever a piece moves.
+/// The drop-shadow mask: small, since it is blurred anyway and drawn whenever a piece moves. The
+/// silhouettes are drawn at kMaskSize, then blurred in one pass into a mask of half that size.
 constexpr int kMaskSize = 256;
+constexpr int kSoftMaskSize = kMaskSize / 2;
+/// Casters that only turn in place redraw the mask at most this often (frames).
+constexpr int kMaskTurnFrames = 4;
 
 /// Renderer names of drivers that shade on the CPU.
 bool IsSoftwareDriver(const char* name)
@@ -270,24 +276,51 @@ struct GlRenderer::Impl
 
     FrameTarget target;
     int wantSamples = 4;
+    bool keepFrames = false;
+    int windowDepthBits = -1; // of the window's own frame buffer; -1 not asked yet
+    bool direct = false;      // this frame is drawn straight into the window
     bool vsyncApplied = false;
     bool vsyncKnown = false;
 
     GLuint shadowFbo = 0, shadowTexture = 0;
-    GLuint maskFbo[2] = {0, 0}, maskTexture[2] = {0, 0}; // [0] the blurred mask, [1] the blur's half-way
+    GLuint maskFbo[2] = {0, 0},
+           maskTexture[2] = {0, 0}; // [0] the blurred mask (sampled), [1] the silhouettes
     GLuint emptyVao = 0;
     bool software = false;
     ShadowStyle shadowStyle = ShadowStyle::Auto;
     bool softShadows = false; // this frame draws drop shadows from the mask
     int shadowSize = 1536;
-    uint64_t shadowKey = 0; // what the shadow map was drawn from; unchanged scenes reuse it
+    uint64_t shadowKey = 0;    // what the shadow map was drawn from; unchanged scenes reuse it
+    uint64_t maskBoxesKey = 0; // the casters' boxes when the mask was drawn
+    int maskDrawnFrame = 0;
+    Mat4 maskViewProjection{1};
     int shadowBuilt = 0;
     Mat4 lightViewProjection{1};
-    std::vector<std::pair<const Renderer*, const std::shared_ptr<Mesh>*>> shadowCasters;
+    struct Caster
+    {
+        const Renderer* renderer;
+        const std::shared_ptr<Mesh>* mesh; ///< what it casts with
+        Vec3 lightMin{0}, lightMax{0};     ///< its box in the light's view
+    };
+    std::vector<Caster> shadowCasters;
     bool shadowActive = false;
 
-    GLuint streamVao = 0, streamVbo = 0, streamIbo = 0; // particles
+    GLuint streamVao = 0, streamVbo = 0, streamIbo = 0;             // particles
+    GLuint silhouetteVao = 0, silhouetteVbo = 0, silhouetteIbo = 0; // the mask's casters, in world space
+    size_t silhouetteVboSize = 0, silhouetteIboSize = 0;
+    std::vector<Vec3> silhouetteVertices;
+    std::vector<uint32_t> silhouetteIndices;
     std::vector<ParticleVertex> particleVerts;
+    std::vector<Mat4> instanceModels;
+    struct UiRange
+    {
+        size_t batch, first, count; ///< batch index; first index and index count in uiIndices
+        GLint baseVertex;
+    };
+    std::vector<UiVertex> uiVertices;
+    std::vector<uint32_t> uiIndices;
+    std::vector<UiRange> uiRanges;
+    std::vector<glm::mat3> instanceNormals;
     std::vector<uint32_t> quadIndices;
     size_t streamVboSize = 0, streamIboSize = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -344,7 +377,9 @@ struct GlRenderer::Impl
             {kMatteMask, GlShaders::kLitVertex,
              WithDefine(WithDefine(GlShaders::kLitFragment, "MATTE").c_str(), "SHADOW_MASK")},
             {kMask, GlShaders::kShadowVertex, GlShaders::kMaskFragment},
-            {kBlur, GlShaders::kBlurVertex, GlShaders::kBlurFragment}};
+            {kBlur, GlShaders::kBlurVertex, GlShaders::kBlurFragment},
+            {kUiPlain, GlShaders::kUiVertex, WithDefine(GlShaders::kUiFragment, "UI_PLAIN")},
+            {kUiCoverage, GlShaders::kUiVertex, WithDefine(GlShaders::kUiFragment, "UI_COVERAGE")}};
         for (const Variant& v : variants)
             if (!Link(programs[v.i], v.vs, v.fs.c_str(), error))
             {
@@ -401,6 +436,14 @@ struct GlRenderer::Impl
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+        glGenVertexArrays(1, &silhouetteVao);
+        glGenBuffers(1, &silhouetteVbo);
+        glGenBuffers(1, &silhouetteIbo);
+        glBindVertexArray(silhouetteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, silhouetteVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, silhouetteIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
         glGenVertexArrays(1, &emptyVao);
         glBindVertexArray(0);
         return true;
@@ -417,10 +460,10 @@ struct GlRenderer::Impl
         if (shadowTexture) glDeleteTextures(1, &shadowTexture);
         glDeleteFramebuffers(2, maskFbo);
         glDeleteTextures(2, maskTexture);
-        GLuint vaos[] = {streamVao, uiVao, emptyVao};
-        glDeleteVertexArrays(3, vaos);
-        GLuint bufs[] = {streamVbo, streamIbo, uiVbo, uiIbo};
-        glDeleteBuffers(4, bufs);
+        GLuint vaos[] = {streamVao, uiVao, emptyVao, silhouetteVao};
+        glDeleteVertexArrays(4, vaos);
+        GLuint bufs[] = {streamVbo, streamIbo, uiVbo, uiIbo, silhouetteVbo, silhouetteIbo};
+        glDeleteBuffers(6, bufs);
         if (whiteTexture) glDeleteTextures(1, &whiteTexture);
         for (Program& p : programs)
             if (p.id) glDeleteProgram(p.id);
@@ -511,7 +554,26 @@ struct GlRenderer::Impl
         return true;
     }
 
-    GLuint DrawFbo() const { return target.msaaFbo ? target.msaaFbo : target.fbo; }
+    GLuint DrawFbo() const { return direct ? 0 : (target.msaaFbo ? target.msaaFbo : target.fbo); }
+
+    /// Can this frame go straight into the window? Only without multisampling, into a window of
+    /// the frame's size that has a depth buffer, and when nobody wants to read the frame back.
+    bool CanDrawDirect(int w, int h)
+    {
+        if (!surface.present || keepFrames || ClampSamples(wantSamples) > 1) return false;
+        const Vec2i ds = surface.drawableSize ? surface.drawableSize() : Vec2i(w, h);
+        if (ds.x != w || ds.y != h) return false;
+        if (windowDepthBits < 0)
+        {
+            GLint bits = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+            if (glGetError() != GL_NO_ERROR) bits = 0;
+            windowDepthBits = bits;
+        }
+        return windowDepthBits >= 16;
+    }
 
     // ------------------------------------------------------------ uploads
     GpuMesh* UseMesh(const DrawItem& it)
@@ -835,25 +897,23 @@ struct GlRenderer::Impl
             const auto* f = r->Object().GetComponent<MeshFilter>();
             if (!f || !f->mesh || f->mesh->VertexCount() == 0) continue;
             const Mat4& model = r->GetTransform().LocalToWorld();
-            const Mesh* mesh = f->mesh.get();
+            const std::shared_ptr<Mesh>& drawn =
+                r->shadowMesh && r->shadowMesh->VertexCount() > 0 ? r->shadowMesh : f->mesh;
+            const Mesh* mesh = drawn.get();
             const uint64_t version = mesh->Version();
             const bool casts = r->castShadows;
             mix(&model, sizeof model);
             mix(&mesh, sizeof mesh);
             mix(&version, sizeof version);
             mix(&casts, sizeof casts);
-            if (casts) shadowCasters.push_back({r, &f->mesh});
-            Bounds wb = TransformBounds(lightView * model, mesh->GetBounds());
-            if (!any)
+            Bounds drawnBox = TransformBounds(lightView * model, mesh->GetBounds());
+            if (casts) shadowCasters.push_back({r, &drawn, drawnBox.Min(), drawnBox.Max()});
+            for (const Mesh* m : {static_cast<const Mesh*>(f->mesh.get()), mesh})
             {
-                mn = wb.Min();
-                mx = wb.Max();
+                Bounds wb = m == mesh ? drawnBox : TransformBounds(lightView * model, m->GetBounds());
+                mn = any ? glm::min(mn, wb.Min()) : wb.Min();
+                mx = any ? glm::max(mx, wb.Max()) : wb.Max();
                 any = true;
-            }
-            else
-            {
-                mn = glm::min(mn, wb.Min());
-                mx = glm::max(mx, wb.Max());
             }
         }
         if (!any) return;
@@ -924,23 +984,94 @@ struct GlRenderer::Impl
         return software ? ShadowStyle::Soft : ShadowStyle::Map;
     }
 
+    /// The casters for the drop-shadow mask, all in one draw: their (coarse) meshes are moved into
+    /// world space on the CPU, which for a few hundred vertices costs less than a draw each. Faces
+    /// turned away from the light are left out: a closed mesh's front faces cover its silhouette.
+    void DrawSilhouettes(Program& p)
+    {
+        silhouetteVertices.clear();
+        silhouetteIndices.clear();
+        for (const Caster& c : shadowCasters)
+        {
+            const Mesh& mesh = **c.mesh;
+            const Mat4& model = c.renderer->GetTransform().LocalToWorld();
+            const bool mirrored = glm::determinant(Mat4(model)) < 0;
+            const auto base = uint32_t(silhouetteVertices.size());
+            const auto n = uint32_t(mesh.Vertices().size());
+            for (const Vec3& v : mesh.Vertices())
+                silhouetteVertices.push_back(Math::MultiplyPoint3x4(model, v));
+            for (int sm = 0; sm < mesh.SubmeshCount(); ++sm)
+            {
+                const auto& t = mesh.Triangles(sm);
+                for (size_t i = 0; i + 2 < t.size(); i += 3)
+                {
+                    if (t[i] >= n || t[i + 1] >= n || t[i + 2] >= n) continue;
+                    // A mirrored model turns the winding over: put it back.
+                    const uint32_t b = mirrored ? t[i + 2] : t[i + 1], d = mirrored ? t[i + 1] : t[i + 2];
+                    silhouetteIndices.insert(silhouetteIndices.end(), {base + t[i], base + b, base + d});
+                }
+            }
+        }
+        if (silhouetteIndices.empty()) return;
+        glBindVertexArray(silhouetteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, silhouetteVbo);
+        const size_t vbytes = silhouetteVertices.size() * sizeof(Vec3),
+                     ibytes = silhouetteIndices.size() * sizeof(uint32_t);
+        if (vbytes > silhouetteVboSize)
+        {
+            silhouetteVboSize = vbytes * 3 / 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(silhouetteVboSize), nullptr, GL_STREAM_DRAW);
+        }
+        if (ibytes > silhouetteIboSize)
+        {
+            silhouetteIboSize = ibytes * 3 / 2;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(silhouetteIboSize), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), silhouetteVertices.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), silhouetteIndices.data());
+        const Mat4 identity(1.0f);
+        glUniformMatrix4fv(p.models, 1, GL_FALSE, glm::value_ptr(identity));
+        SetFrontCw(true);
+        glEnable(GL_CULL_FACE);
+        glDrawElements(GL_TRIANGLES, GLsizei(silhouetteIndices.size()), GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(0);
+        ++stats.drawCalls;
+    }
+
+    /// Draws the shadow casters from the light (into the depth map), those of one mesh in one
+    /// instanced draw; both faces, so open meshes cast too.
     void DrawCasters(Program& p)
     {
-        for (const auto& [r, mesh] : shadowCasters)
+        std::sort(shadowCasters.begin(), shadowCasters.end(),
+                  [](const Caster& a, const Caster& b)
+                  { return std::less<const Mesh*>()(a.mesh->get(), b.mesh->get()); });
+        for (size_t i = 0; i < shadowCasters.size();)
         {
+            const Mesh* mesh = shadowCasters[i].mesh->get();
+            size_t n = 1;
+            while (i + n < shadowCasters.size() && n < size_t(GlShaders::kMaxInstances) &&
+                   shadowCasters[i + n].mesh->get() == mesh)
+                ++n;
             DrawItem it;
-            it.mesh = mesh->get();
-            it.meshOwner = mesh;
-            GpuMesh* g = UseMesh(it);
-            if (!g) continue;
-            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(r->GetTransform().LocalToWorld()));
-            glBindVertexArray(g->vao);
-            for (const auto& s : g->submeshes)
-                if (s.count)
-                {
-                    glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
-                    ++stats.drawCalls;
-                }
+            it.mesh = mesh;
+            it.meshOwner = shadowCasters[i].mesh;
+            if (GpuMesh* g = UseMesh(it))
+            {
+                instanceModels.clear();
+                for (size_t k = i; k < i + n; ++k)
+                    instanceModels.push_back(shadowCasters[k].renderer->GetTransform().LocalToWorld());
+                glUniformMatrix4fv(p.models, GLsizei(n), GL_FALSE, glm::value_ptr(instanceModels[0]));
+                glBindVertexArray(g->vao);
+                for (const auto& s : g->submeshes)
+                    if (s.count)
+                    {
+                        glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset,
+                                                GLsizei(n));
+                        ++stats.drawCalls;
+                    }
+            }
+            i += n;
         }
     }
 
@@ -952,7 +1083,8 @@ struct GlRenderer::Impl
         for (int i = 0; i < 2; ++i)
         {
             glBindTexture(GL_TEXTURE_2D, maskTexture[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kMaskSize, kMaskSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+            const int size = i == 0 ? kSoftMaskSize : kMaskSize;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -975,6 +1107,10 @@ struct GlRenderer::Impl
     }
 
     /// Soft drop shadows: the casters seen from the light as a white silhouette, blurred twice.
+    ///
+    /// The mask is drawn again at once when a caster's box moves by a quarter of a texel (or one
+    /// comes or goes); when casters only turn in place (screws being driven), at most every
+    /// kMaskTurnFrames frames: the blurred silhouette of a turning screw does not change visibly.
     void RenderShadowMask(const Mat4& lightView, Vec3 mn, Vec3 mx, uint64_t key)
     {
         if (!EnsureMask()) return;
@@ -982,9 +1118,30 @@ struct GlRenderer::Impl
         Vec3 pad = (mx - mn) * 0.06f + Vec3(0.1f);
         mn -= pad;
         mx += pad;
-        lightViewProjection = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
         shadowActive = true;
-        if (key == shadowKey && shadowBuilt == -1) return; // nothing moved: the mask still holds
+        uint64_t boxes = 1469598103934665603ull;
+        const float quantum = std::max({mx.x - mn.x, mx.y - mn.y, 1e-3f}) / float(kMaskSize * 4);
+        for (const Caster& c : shadowCasters)
+            for (Vec3 v : {c.lightMin, c.lightMax})
+                for (int axis = 0; axis < 2; ++axis)
+                {
+                    const int64_t q = int64_t(std::floor(v[axis] / quantum));
+                    for (int b = 0; b < 8; ++b)
+                        boxes = (boxes ^ uint8_t(q >> (8 * b))) * 1099511628211ull;
+                }
+        boxes ^= uint64_t(shadowCasters.size()) * 0x9E3779B97F4A7C15ull;
+        const bool current = shadowBuilt == -1 && key == shadowKey;
+        const bool onlyTurned =
+            shadowBuilt == -1 && boxes == maskBoxesKey && frame - maskDrawnFrame < kMaskTurnFrames;
+        if (current || onlyTurned)
+        {
+            lightViewProjection = maskViewProjection; // sample the mask as it was drawn
+            return;
+        }
+        lightViewProjection = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
+        maskViewProjection = lightViewProjection;
+        maskBoxesKey = boxes;
+        maskDrawnFrame = frame;
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -997,30 +1154,24 @@ struct GlRenderer::Impl
         glUseProgram(p.id);
         boundProgram = &p;
         glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        DrawCasters(p);
+        DrawSilhouettes(p);
 
-        // Horizontal into [0], vertical back into [1], then [1] is the mask: swap the roles so the
-        // result always ends in [0].
+        // One blur pass from the silhouettes into the half-size mask: every switch of target costs
+        // the software rasteriser a flush, so there is no second (separable) pass.
         Program& b = programs[kBlur];
         glUseProgram(b.id);
         boundProgram = &b;
+        glViewport(0, 0, kSoftMaskSize, kSoftMaskSize);
+        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[0]);
         glBindVertexArray(emptyVao);
         glActiveTexture(GL_TEXTURE1);
-        const float spread = 1.25f / float(kMaskSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[0]);
         glBindTexture(GL_TEXTURE_2D, maskTexture[1]);
-        glUniform2f(b.blurStep, spread, 0.0f);
+        glUniform2f(b.blurStep, 1.0f / float(kMaskSize), 1.0f / float(kMaskSize));
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo[1]);
-        glBindTexture(GL_TEXTURE_2D, maskTexture[0]);
-        glUniform2f(b.blurStep, 0.0f, spread);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        std::swap(maskFbo[0], maskFbo[1]);
-        std::swap(maskTexture[0], maskTexture[1]);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(0);
-        stats.drawCalls += 2;
+        ++stats.drawCalls;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         shadowKey = key;
@@ -1037,11 +1188,23 @@ struct GlRenderer::Impl
         return matte ? kMatteFlat : kLitFlat;
     }
 
-    void DrawItemNow(const DrawItem& it, const CameraView& view)
+    /// Can items[j] join the instanced draw that items[i] starts?
+    bool SameDraw(const DrawItem& a, const DrawItem& b, const ShaderLook& look, int program) const
     {
+        return !b.particles && b.mesh == a.mesh && b.submesh == a.submesh && b.material == a.material &&
+               b.mirrored == a.mirrored && b.renderer->receiveShadows == a.renderer->receiveShadows &&
+               ProgramFor(look, *b.renderer) == program;
+    }
+
+    /// Draws items[i] and the items after it that share its mesh, material and program (one
+    /// instanced draw); returns how many were drawn.
+    size_t DrawItemsAt(const std::vector<DrawItem>& items, size_t i, const CameraView& view)
+    {
+        const DrawItem& it = items[i];
         const Material& mat = *it.material;
         const ShaderLook& look = LookOf(mat);
-        Program& p = programs[ProgramFor(look, *it.renderer)];
+        const int program = ProgramFor(look, *it.renderer);
+        Program& p = programs[program];
         const bool transparent = mat.IsTransparent();
         SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
         SetDepthWrite(!transparent);
@@ -1050,7 +1213,7 @@ struct GlRenderer::Impl
         {
             particleVerts.clear();
             it.particles->AppendQuads(view.right, view.up, particleVerts);
-            if (particleVerts.empty()) return;
+            if (particleVerts.empty()) return 1;
             UseProgram(p, view);
             BindMaterial(p, mat, look);
             SetFrontCw(true);
@@ -1085,29 +1248,48 @@ struct GlRenderer::Impl
             glEnable(GL_CULL_FACE);
             ++stats.drawCalls;
             stats.triangles += int(quads * 2);
-            return;
+            return 1;
         }
 
+        size_t n = 1;
+        if (p.models >= 0)
+            while (i + n < items.size() && n < size_t(GlShaders::kMaxInstances) &&
+                   SameDraw(it, items[i + n], look, program))
+                ++n;
         GpuMesh* g = UseMesh(it);
         if (!g || size_t(it.submesh) >= g->submeshes.size() || g->submeshes[size_t(it.submesh)].count == 0)
-            return;
+            return n;
         UseProgram(p, view);
         BindMaterial(p, mat, look);
-        if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        if (p.normalMatrix >= 0)
+        if (p.models >= 0)
         {
-            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+            instanceModels.clear();
+            instanceNormals.clear();
+            for (size_t k = i; k < i + n; ++k)
+            {
+                instanceModels.push_back(items[k].model);
+                instanceNormals.push_back(glm::transpose(glm::inverse(glm::mat3(items[k].model))));
+            }
+            glUniformMatrix4fv(p.models, GLsizei(n), GL_FALSE, glm::value_ptr(instanceModels[0]));
+            if (p.normalMatrices >= 0)
+                glUniformMatrix3fv(p.normalMatrices, GLsizei(n), GL_FALSE,
+                                   glm::value_ptr(instanceNormals[0]));
         }
+        else if (p.model >= 0)
+            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
         if (p.shadowStrength >= 0)
             glUniform1f(p.shadowStrength,
                         !shadowActive || !it.renderer->receiveShadows ? 0.0f : (softShadows ? 0.7f : 0.62f));
         SetFrontCw(!it.mirrored);
         glBindVertexArray(g->vao);
         const auto& s = g->submeshes[size_t(it.submesh)];
-        glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
+        if (n == 1)
+            glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
+        else
+            glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset, GLsizei(n));
         ++stats.drawCalls;
-        stats.triangles += s.count / 3;
+        stats.triangles += s.count / 3 * int(n);
+        return n;
     }
 
     void RenderCamera(Engine& engine, const Camera& cam)
@@ -1138,65 +1320,127 @@ struct GlRenderer::Impl
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        for (const DrawItem& it : items)
-            DrawItemNow(it, view);
+        for (size_t i = 0; i < items.size();)
+            i += DrawItemsAt(items, i, view);
         glDisable(GL_SCISSOR_TEST);
     }
 
     // ------------------------------------------------------------ UI
-    void RenderUi(Engine& engine)
+    /// Where the last plain, fully opaque UI quad over the whole frame starts (the black overlay of
+    /// a scene change): nothing drawn before it can be seen.
+    struct UiCover
     {
-        IUiDrawSource* src = engine.UiDrawSource();
-        if (!src) return;
-        const UiDrawData* data = src->BuildDrawData();
+        size_t batch = 0, firstIndex = 0;
+        bool found = false;
+    };
+
+    static UiCover FindUiCover(const UiDrawData* data, int w, int h)
+    {
+        UiCover cover;
+        if (!data) return cover;
+        for (size_t k = 0; k < data->batches.size(); ++k)
+        {
+            const UiBatch& b = data->batches[k];
+            if (b.texture || b.hasClip || b.vertices.size() % 4 != 0 ||
+                b.indices.size() != b.vertices.size() / 4 * 6)
+                continue;
+            for (size_t q = 0; q * 4 < b.vertices.size(); ++q)
+            {
+                const UiVertex* v = &b.vertices[q * 4];
+                Vec2 lo = v[0].position, hi = v[0].position;
+                bool opaque = true;
+                for (int i = 0; i < 4; ++i)
+                {
+                    lo = glm::min(lo, v[i].position);
+                    hi = glm::max(hi, v[i].position);
+                    opaque = opaque && v[i].color.a >= 0.998f;
+                }
+                if (!opaque || lo.x > 0 || lo.y > 0 || hi.x < float(w) || hi.y < float(h)) continue;
+                bool rectangle = true;
+                for (int i = 0; i < 4; ++i)
+                    rectangle = rectangle && (v[i].position.x == lo.x || v[i].position.x == hi.x) &&
+                                (v[i].position.y == lo.y || v[i].position.y == hi.y);
+                for (size_t i = q * 6; i < q * 6 + 6; ++i)
+                    rectangle = rectangle && b.indices[i] >= q * 4 && b.indices[i] < q * 4 + 4;
+                if (rectangle) cover = {k, q * 6, true};
+            }
+        }
+        return cover;
+    }
+
+    void RenderUi(const UiDrawData* data, const UiCover& cover)
+    {
         if (!data || data->batches.empty()) return;
         const int w = target.width, h = target.height;
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         SetBlend(Blend::Alpha);
-        Program& p = programs[kUi];
-        glUseProgram(p.id);
-        boundProgram = &p;
-        glUniform2f(p.screenSize, float(w), float(h));
+        for (int k : {kUi, kUiPlain, kUiCoverage})
+        {
+            glUseProgram(programs[k].id);
+            glUniform2f(programs[k].screenSize, float(w), float(h));
+        }
+        boundProgram = nullptr;
+        // Every batch's vertices and indices go up in one upload each; the batches then draw from
+        // their ranges (each buffer update costs the software rasteriser a copy and a check).
+        uiVertices.clear();
+        uiIndices.clear();
+        uiRanges.clear();
+        for (size_t k = cover.found ? cover.batch : 0; k < data->batches.size(); ++k)
+        {
+            const UiBatch& b = data->batches[k];
+            if (b.vertices.empty() || b.indices.empty()) continue;
+            // Indices past the batch's vertices would read outside its range: drop those triangles.
+            const uint32_t nv = uint32_t(b.vertices.size());
+            const size_t first = uiIndices.size();
+            const size_t from = cover.found && k == cover.batch ? cover.firstIndex : 0;
+            const size_t end = b.indices.size() - (b.indices.size() - from) % 3;
+            const bool bad = std::any_of(b.indices.begin() + long(from), b.indices.end(),
+                                         [nv](uint32_t i) { return i >= nv; });
+            if (!bad)
+                uiIndices.insert(uiIndices.end(), b.indices.begin() + long(from),
+                                 b.indices.begin() + long(end));
+            else
+                for (size_t t = from; t + 2 < b.indices.size(); t += 3)
+                    if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
+                        uiIndices.insert(uiIndices.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
+            if (uiIndices.size() == first) continue;
+            uiRanges.push_back({k, first, uiIndices.size() - first, GLint(uiVertices.size())});
+            uiVertices.insert(uiVertices.end(), b.vertices.begin(), b.vertices.end());
+        }
+        if (uiRanges.empty()) return;
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        for (const UiBatch& b : data->batches)
+        const size_t vbytes = uiVertices.size() * sizeof(UiVertex),
+                     ibytes = uiIndices.size() * sizeof(uint32_t);
+        if (vbytes > uiVboSize)
         {
-            if (b.vertices.empty() || b.indices.empty()) continue;
-            size_t vbytes = b.vertices.size() * sizeof(UiVertex),
-                   ibytes = b.indices.size() * sizeof(uint32_t);
-            if (vbytes > uiVboSize)
+            uiVboSize = std::max(vbytes * 3 / 2, size_t(64 * 1024));
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVboSize), nullptr, GL_STREAM_DRAW);
+        }
+        if (ibytes > uiIboSize)
+        {
+            uiIboSize = std::max(ibytes * 3 / 2, size_t(32 * 1024));
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIboSize), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), uiVertices.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), uiIndices.data());
+        for (const UiRange& r : uiRanges)
+        {
+            const UiBatch& b = data->batches[r.batch];
+            Program& p = programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)];
+            if (boundProgram != &p)
             {
-                uiVboSize = std::max(vbytes, size_t(64 * 1024));
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVboSize), nullptr, GL_STREAM_DRAW);
+                glUseProgram(p.id);
+                boundProgram = &p;
             }
-            if (ibytes > uiIboSize)
+            if (b.texture)
             {
-                uiIboSize = std::max(ibytes, size_t(32 * 1024));
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIboSize), nullptr, GL_STREAM_DRAW);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, UseTexture(b.texture));
+                glActiveTexture(GL_TEXTURE0);
             }
-            // Indices past the batch's vertices would read outside the buffer: drop those triangles.
-            const uint32_t nv = uint32_t(b.vertices.size());
-            const std::vector<uint32_t>* idx = &b.indices;
-            std::vector<uint32_t> safe;
-            for (uint32_t i : b.indices)
-                if (i >= nv)
-                {
-                    for (size_t t = 0; t + 2 < b.indices.size(); t += 3)
-                        if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
-                            safe.insert(safe.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
-                    idx = &safe;
-                    break;
-                }
-            if (idx->empty()) continue;
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), b.vertices.data());
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(idx->size() * sizeof(uint32_t)),
-                            idx->data());
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, UseTexture(b.texture));
-            glActiveTexture(GL_TEXTURE0);
-            glUniform1i(p.mode, !b.texture ? 0 : (b.alphaIsCoverage ? 2 : 1));
             if (b.hasClip)
             {
                 glEnable(GL_SCISSOR_TEST);
@@ -1206,9 +1450,10 @@ struct GlRenderer::Impl
             }
             else
                 glDisable(GL_SCISSOR_TEST);
-            glDrawElements(GL_TRIANGLES, GLsizei(idx->size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                                     (void*)(r.first * sizeof(uint32_t)), r.baseVertex);
             ++stats.drawCalls;
-            stats.triangles += int(idx->size() / 3);
+            stats.triangles += int(r.count / 3);
         }
         glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
@@ -1237,25 +1482,39 @@ struct GlRenderer::Impl
         ScreenState& screen = engine.Screen();
         ApplyScreenSwitches(screen);
         const int w = std::max(1, screen.width), h = std::max(1, screen.height);
-        if (!EnsureTarget(w, h)) return;
+        direct = CanDrawDirect(w, h);
+        if (direct)
+        {
+            if (target.fbo) FreeTarget(); // the window holds the frame
+            target.width = w;
+            target.height = h;
+            target.samples = 0;
+        }
+        else if (!EnsureTarget(w, h))
+            return;
         if (target.samples != screen.msaaSamples && screen.msaaSamples > 1)
             screen.msaaSamples = std::max(target.samples, 0);
         ResetState();
         glEnable(GL_DEPTH_TEST);
 
+        // The UI first: a fully opaque overlay over the whole frame hides the scene behind it.
+        IUiDrawSource* uiSource = engine.UiDrawSource();
+        const UiDrawData* ui = uiSource ? uiSource->BuildDrawData() : nullptr;
+        const UiCover cover = FindUiCover(ui, w, h);
+
         ChooseLight(engine);
-        RenderShadows(engine);
+        if (!cover.found) RenderShadows(engine);
 
         glBindFramebuffer(GL_FRAMEBUFFER, DrawFbo());
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
         SetDepthWrite(true);
-        const std::vector<Camera*> cameras = Camera::AllCameras();
+        const std::vector<Camera*> cameras = cover.found ? std::vector<Camera*>{} : Camera::AllCameras();
         // The first camera usually clears the whole frame itself; clearing before it too would
         // fill every pixel twice (a real cost on a software rasteriser).
         const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
                                     cameras[0]->viewport == Rect{0, 0, 1, 1};
-        if (!firstClearsAll)
+        if (!firstClearsAll && !cover.found)
         {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1263,7 +1522,7 @@ struct GlRenderer::Impl
         if (target.samples > 1) glEnable(GL_MULTISAMPLE);
         for (Camera* c : cameras)
             RenderCamera(engine, *c);
-        RenderUi(engine);
+        RenderUi(ui, cover);
 
         if (target.msaaFbo)
         {
@@ -1271,7 +1530,12 @@ struct GlRenderer::Impl
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        if (surface.present)
+        if (surface.present && direct)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            surface.present();
+        }
+        else if (surface.present)
         {
             Vec2i ds = surface.drawableSize ? surface.drawableSize() : Vec2i(w, h);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
@@ -1330,6 +1594,10 @@ void GlRenderer::SetMsaa(int samples)
     m->wantSamples = samples;
 }
 
+void GlRenderer::SetKeepFrames(bool keep)
+{
+    m->keepFrames = keep;
+}
 void GlRenderer::SetShadowMapSize(int size)
 {
     m->shadowSize = std::clamp(size, 0, 8192);

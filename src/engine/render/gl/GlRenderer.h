@@ -5,9 +5,11 @@
 // A frame: the key light's shadows (a depth map, or on software rasterisers a small blurred
 // silhouette mask: see ShadowStyle); then each enabled camera in depth order draws, into its
 // viewport, its draw list (gl/DrawList.h: opaque queues, then transparent back to front); then the
-// UI draw data of Engine::UiDrawSource(). Everything goes into an offscreen frame (multisampled when
-// MSAA is on) of the screen's size; it is resolved, copied to the window and presented. The resolved
-// frame is what SaveScreenshot writes, so a screenshot is exactly what the player saw.
+// UI draw data of Engine::UiDrawSource(). With multisampling, or when frames are kept for reading
+// (SetKeepFrames, and always without a window), everything goes into an offscreen frame of the
+// screen's size, which is resolved, copied to the window and presented; that frame is what
+// SaveScreenshot writes, so a screenshot is exactly what the player saw. Otherwise frames are drawn
+// straight into the window (a software rasteriser would spend a full-screen copy on each).
 //
 // Meshes and textures are uploaded on first use and again when their Version() changes; GPU copies
 // of meshes and textures that no longer exist are freed every few seconds.
@@ -66,8 +68,11 @@ public:
     /// 0 or 1: off; 2, 4, 8 ...: samples (clamped to what the driver offers). Applied next frame.
     void SetMsaa(int samples) override;
 
-    /// Reads the last frame (RGBA, rows bottom to top).
+    /// Reads the last frame (RGBA, rows bottom to top); needs kept frames when there is a window.
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Keeps each frame offscreen (readable by ReadFrame and SaveScreenshot) even when it could be
+    /// drawn straight into the window.
+    void SetKeepFrames(bool keep);
     /// Shadow map size (square); 0 switches shadows off (both styles).
     void SetShadowMapSize(int size);
     void SetShadowStyle(ShadowStyle style);

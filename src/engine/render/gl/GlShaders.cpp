@@ -7,8 +7,9 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Objects that share a mesh and a material are drawn together, one instance each.
+uniform mat4 uModels[24];
+uniform mat3 uNormalMatrices[24];
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 _MainTex_ST;
@@ -19,9 +20,10 @@ out vec4 vColor;
 out vec4 vShadow;
 void main()
 {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 model = uModels[gl_InstanceID];
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrices[gl_InstanceID] * aNormal;
     vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
     vColor = aColor;
     vShadow = uLightViewProjection * world;
@@ -197,11 +199,11 @@ void main()
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+uniform mat4 uModels[24];
 uniform mat4 uLightViewProjection;
 void main()
 {
-    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+    gl_Position = uLightViewProjection * (uModels[gl_InstanceID] * vec4(aPosition, 1.0));
 }
 )";
 
@@ -228,14 +230,19 @@ void main()
 const char* const kBlurFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform vec2 uBlurStep;  // one texel along the blur's axis, times the spread
+uniform vec2 uBlurStep;  // one texel of the source
 out vec4 fragColor;
 void main()
 {
-    // Nine-tap Gaussian from five bilinear taps.
-    float c = texture(uTexture, vUv).r * 0.2270270;
-    c += (texture(uTexture, vUv + uBlurStep * 1.3846154).r + texture(uTexture, vUv - uBlurStep * 1.3846154).r) * 0.3162162;
-    c += (texture(uTexture, vUv + uBlurStep * 3.2307692).r + texture(uTexture, vUv - uBlurStep * 3.2307692).r) * 0.0702703;
+    // A target texel covers 2 x 2 source texels and sits on their shared corner. A 4 x 4 grid of
+    // bilinear taps one and three texels out reads the 8 x 8 texels around it, each tap the mean
+    // of four; weights 0.35 (inner) and 0.15 (outer) per axis make a soft, smooth bump.
+    const float offsets[4] = float[](-3.0, -1.0, 1.0, 3.0);
+    const float weights[4] = float[](0.15, 0.35, 0.35, 0.15);
+    float c = 0.0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            c += texture(uTexture, vUv + vec2(offsets[x], offsets[y]) * uBlurStep).r * weights[x] * weights[y];
     fragColor = vec4(c, c, c, 1.0);
 }
 )";
@@ -259,16 +266,17 @@ const char* const kUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uMode;  // 0 plain colour, 1 texture colour, 2 texture alpha as coverage
 out vec4 fragColor;
+// One program per kind of batch: a software rasteriser would run every branch of a switch.
 void main()
 {
-    if (uMode == 0)
-        fragColor = vColor;
-    else if (uMode == 1)
-        fragColor = vColor * texture(uTexture, vUv);
-    else
-        fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).a);
+#if defined(UI_PLAIN)
+    fragColor = vColor;
+#elif defined(UI_COVERAGE)
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).a);
+#else
+    fragColor = vColor * texture(uTexture, vUv);
+#endif
 }
 )";
 
