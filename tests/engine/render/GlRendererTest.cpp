@@ -371,3 +371,25 @@ TEST_F(GlRendererTest, DropShadowsComeFromTheStandInAndFollowTurnsWithinFourFram
     Step();
     EXPECT_EQ(gl->LastStats().shadowRedraws, 1);
 }
+
+TEST_F(GlRendererTest, AMinifiedTextureReadsItsMipChain)
+{
+    // A 256 x 256 checker of single black and white texels drawn some 8 pixels wide reads its
+    // small levels: grey everywhere (level 0 would give each pixel whatever texels it hits).
+    MeshRenderer* r = AddQuad("checker", Rgba::White(), 0.37f);
+    auto tex = std::make_shared<Texture2D>(256, 256, true);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            tex->SetPixel(x, y, (x + y) % 2 ? Rgba::White() : Rgba(0, 0, 0));
+    tex->Apply();
+    r->SharedMaterial()->SetTexture("_MainTex", tex);
+    camera->orthographic = true;
+    camera->orthographicSize = 3;
+    Step();
+    for (int dy = -2; dy <= 2; dy += 2)
+        for (int dx = -2; dx <= 2; dx += 2)
+        {
+            const Pixel p = At(kSize / 2 + dx, kSize / 2 + dy);
+            EXPECT_NEAR(p.r, 128, 12) << dx << "," << dy;
+        }
+}

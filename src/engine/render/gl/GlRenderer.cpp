@@ -312,6 +312,7 @@ struct GlRenderer::Impl
     std::vector<uint32_t> silhouetteIndices;
     std::vector<ParticleVertex> particleVerts;
     std::vector<Mat4> instanceModels;
+    std::vector<uint8_t> mipScratch[2];
     struct UiRange
     {
         size_t batch, first, count; ///< batch index; first index and index count in uiIndices
@@ -696,7 +697,10 @@ struct GlRenderer::Impl
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->Width(), tex->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      tex->Data().data());
         const bool mips = tex->HasMipChain() && tex->filter != TextureFilter::Point;
-        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        if (mips)
+            UploadMipChain(tex->Data(), tex->Width(), tex->Height());
+        else
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         GLint minF = GL_LINEAR, magF = GL_LINEAR;
         switch (tex->filter)
         {
@@ -721,6 +725,41 @@ struct GlRenderer::Impl
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                             std::min(float(anisotropy), maxAnisotropy));
         return g.id;
+    }
+
+    /// Levels 1 and down of the bound texture, each the 2 x 2 mean of the one above, made here: a
+    /// software rasteriser's own mipmap generation first compiles a blit program (tens of ms).
+    void UploadMipChain(const std::vector<uint8_t>& base, int w, int h)
+    {
+        mipScratch[0].assign(base.begin(), base.end());
+        int level = 0;
+        while (w > 1 || h > 1)
+        {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            const std::vector<uint8_t>& src = mipScratch[level % 2];
+            std::vector<uint8_t>& dst = mipScratch[(level + 1) % 2];
+            dst.resize(size_t(nw) * size_t(nh) * 4);
+            for (int y = 0; y < nh; ++y)
+            {
+                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                for (int x = 0; x < nw; ++x)
+                {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const uint8_t* a = &src[(size_t(y0) * size_t(w) + size_t(x0)) * 4];
+                    const uint8_t* b = &src[(size_t(y0) * size_t(w) + size_t(x1)) * 4];
+                    const uint8_t* c = &src[(size_t(y1) * size_t(w) + size_t(x0)) * 4];
+                    const uint8_t* d = &src[(size_t(y1) * size_t(w) + size_t(x1)) * 4];
+                    uint8_t* o = &dst[(size_t(y) * size_t(nw) + size_t(x)) * 4];
+                    for (int k = 0; k < 4; ++k)
+                        o[k] = uint8_t((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                }
+            }
+            ++level;
+            w = nw;
+            h = nh;
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
     }
 
     void Sweep()
