@@ -408,12 +408,7 @@ struct GlRenderer::Impl
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
 
-        glGenVertexArrays(1, &streamVao);
-        glGenBuffers(1, &streamVbo);
-        glGenBuffers(1, &streamIbo);
-        glBindVertexArray(streamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo);
+        MakeBoundBuffers(streamVao, streamVbo, streamIbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                               (void*)offsetof(ParticleVertex, position));
@@ -424,12 +419,7 @@ struct GlRenderer::Impl
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                               (void*)offsetof(ParticleVertex, color));
 
-        glGenVertexArrays(1, &uiVao);
-        glGenBuffers(1, &uiVbo);
-        glGenBuffers(1, &uiIbo);
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        MakeBoundBuffers(uiVao, uiVbo, uiIbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               (void*)offsetof(UiVertex, position));
@@ -437,12 +427,7 @@ struct GlRenderer::Impl
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
-        glGenVertexArrays(1, &silhouetteVao);
-        glGenBuffers(1, &silhouetteVbo);
-        glGenBuffers(1, &silhouetteIbo);
-        glBindVertexArray(silhouetteVao);
-        glBindBuffer(GL_ARRAY_BUFFER, silhouetteVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, silhouetteIbo);
+        MakeBoundBuffers(silhouetteVao, silhouetteVbo, silhouetteIbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
         glGenVertexArrays(1, &emptyVao);
@@ -468,6 +453,38 @@ struct GlRenderer::Impl
         if (whiteTexture) glDeleteTextures(1, &whiteTexture);
         for (Program& p : programs)
             if (p.id) glDeleteProgram(p.id);
+    }
+
+    /// A vertex array with its own vertex and index buffers, left bound for its attributes.
+    static void MakeBoundBuffers(GLuint& vao, GLuint& vbo, GLuint& ibo)
+    {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    }
+
+    /// Binds `vao` and writes vertices and indices to the start of its buffers, which grow (with
+    /// room to spare) when the data outgrows them.
+    static void UploadStream(GLuint vao, GLuint vbo, size_t& vboSize, size_t& iboSize, const void* vertices,
+                             size_t vbytes, const void* indices, size_t ibytes)
+    {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (vbytes > vboSize)
+        {
+            vboSize = std::max(vbytes * 3 / 2, size_t(16 * 1024));
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboSize), nullptr, GL_STREAM_DRAW);
+        }
+        if (ibytes > iboSize)
+        {
+            iboSize = std::max(ibytes * 3 / 2, size_t(16 * 1024));
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboSize), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), vertices);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), indices);
     }
 
     static void FreeMesh(GpuMesh& g)
@@ -648,12 +665,7 @@ struct GlRenderer::Impl
                 "' has triangles with indices past its vertices (or a partial triangle); they are skipped"));
         if (!g.vao)
         {
-            glGenVertexArrays(1, &g.vao);
-            glGenBuffers(1, &g.vbo);
-            glGenBuffers(1, &g.ibo);
-            glBindVertexArray(g.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            MakeBoundBuffers(g.vao, g.vbo, g.ibo);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                                   (void*)offsetof(MeshVertex, position));
@@ -1052,22 +1064,9 @@ struct GlRenderer::Impl
             }
         }
         if (silhouetteIndices.empty()) return;
-        glBindVertexArray(silhouetteVao);
-        glBindBuffer(GL_ARRAY_BUFFER, silhouetteVbo);
-        const size_t vbytes = silhouetteVertices.size() * sizeof(Vec3),
-                     ibytes = silhouetteIndices.size() * sizeof(uint32_t);
-        if (vbytes > silhouetteVboSize)
-        {
-            silhouetteVboSize = vbytes * 3 / 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(silhouetteVboSize), nullptr, GL_STREAM_DRAW);
-        }
-        if (ibytes > silhouetteIboSize)
-        {
-            silhouetteIboSize = ibytes * 3 / 2;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(silhouetteIboSize), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), silhouetteVertices.data());
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), silhouetteIndices.data());
+        UploadStream(silhouetteVao, silhouetteVbo, silhouetteVboSize, silhouetteIboSize,
+                     silhouetteVertices.data(), silhouetteVertices.size() * sizeof(Vec3),
+                     silhouetteIndices.data(), silhouetteIndices.size() * sizeof(uint32_t));
         const Mat4 identity(1.0f);
         glUniformMatrix4fv(p.models, 1, GL_FALSE, glm::value_ptr(identity));
         SetFrontCw(true);
@@ -1449,22 +1448,9 @@ struct GlRenderer::Impl
             uiVertices.insert(uiVertices.end(), b.vertices.begin(), b.vertices.end());
         }
         if (uiRanges.empty()) return;
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        const size_t vbytes = uiVertices.size() * sizeof(UiVertex),
-                     ibytes = uiIndices.size() * sizeof(uint32_t);
-        if (vbytes > uiVboSize)
-        {
-            uiVboSize = std::max(vbytes * 3 / 2, size_t(64 * 1024));
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVboSize), nullptr, GL_STREAM_DRAW);
-        }
-        if (ibytes > uiIboSize)
-        {
-            uiIboSize = std::max(ibytes * 3 / 2, size_t(32 * 1024));
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIboSize), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), uiVertices.data());
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), uiIndices.data());
+        UploadStream(uiVao, uiVbo, uiVboSize, uiIboSize, uiVertices.data(),
+                     uiVertices.size() * sizeof(UiVertex), uiIndices.data(),
+                     uiIndices.size() * sizeof(uint32_t));
         for (const UiRange& r : uiRanges)
         {
             const UiBatch& b = data->batches[r.batch];
