@@ -1163,7 +1163,8 @@ struct GlRenderer::Impl
             for (Vec3 v : {c.lightMin, c.lightMax})
                 for (int axis = 0; axis < 2; ++axis)
                 {
-                    const int64_t q = int64_t(std::floor(v[axis] / quantum));
+                    const float cell = std::floor(v[axis] / quantum);
+                    const int64_t q = std::abs(cell) < 1e15f ? int64_t(cell) : 0; // NaN and absurd boxes: 0
                     for (int b = 0; b < 8; ++b)
                         boxes = (boxes ^ uint8_t(q >> (8 * b))) * 1099511628211ull;
                 }
