@@ -42,6 +42,29 @@ void EmitRect(UiDrawContext& ctx, const std::shared_ptr<Texture2D>& tex, float x
     const Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
     ctx.geometry.AddQuad(tex, false, p, uv, c);
 }
+
+/// Nine-slice of sprite `d` over `r`: corners keep their size (borders in UI units, `borderScale`
+/// per atlas pixel, shrunk together when the rectangle is smaller than they are), edges and centre
+/// stretch.
+void EmitSliced(UiDrawContext& ctx, const std::shared_ptr<Texture2D>& tex, const Texture2D& atlasTexture,
+                const UiSpriteData& d, float borderScale, const Rect& r, Rgba c)
+{
+    float bl = d.border.x * borderScale, bb = d.border.y * borderScale;
+    float br = d.border.z * borderScale, bt = d.border.w * borderScale;
+    float sx = (bl + br) > r.width ? r.width / (bl + br) : 1.0f;
+    float sy = (bb + bt) > r.height ? r.height / (bb + bt) : 1.0f;
+    bl *= sx, br *= sx, bb *= sy, bt *= sy;
+    const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
+    const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
+    const float tw = float(atlasTexture.Width()), th = float(atlasTexture.Height());
+    const float us[4] = {d.uv0.x, (d.pixels.x + d.border.x) / tw,
+                         (d.pixels.x + d.pixels.width - d.border.z) / tw, d.uv1.x};
+    const float vs[4] = {d.uv0.y, (d.pixels.y + d.border.y) / th,
+                         (d.pixels.y + d.pixels.height - d.border.w) / th, d.uv1.y};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            EmitRect(ctx, tex, xs[i], ys[j], xs[i + 1], ys[j + 1], {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+}
 } // namespace
 
 void UiSprite::Fill(UiDrawContext& ctx)
@@ -58,25 +81,28 @@ void UiSprite::Fill(UiDrawContext& ctx)
     if (c.a <= 0) return;
     const Rect r = LocalRect();
 
-    if (type == UiSpriteType::Sliced && d->border != Vec4(0))
+    // A bar that fills along a line with a nine-slice sprite keeps its end caps: the filled part of
+    // the rectangle is drawn sliced (stretching the whole sprite would squash the caps into points).
+    const bool linearFill = type == UiSpriteType::Filled && fillDirection != UiFillDirection::Radial360;
+    if ((type == UiSpriteType::Sliced || linearFill) && d->border != Vec4(0))
     {
-        // Borders in UI units, shrunk together when the rectangle is smaller than they are.
-        float bl = d->border.x * borderScale, bb = d->border.y * borderScale;
-        float br = d->border.z * borderScale, bt = d->border.w * borderScale;
-        float sx = (bl + br) > r.width ? r.width / (bl + br) : 1.0f;
-        float sy = (bb + bt) > r.height ? r.height / (bb + bt) : 1.0f;
-        bl *= sx, br *= sx, bb *= sy, bt *= sy;
-        const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
-        const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
-        const float tw = float(atlasTexture->Width()), th = float(atlasTexture->Height());
-        const float us[4] = {d->uv0.x, (d->pixels.x + d->border.x) / tw,
-                             (d->pixels.x + d->pixels.width - d->border.z) / tw, d->uv1.x};
-        const float vs[4] = {d->uv0.y, (d->pixels.y + d->border.y) / th,
-                             (d->pixels.y + d->pixels.height - d->border.w) / th, d->uv1.y};
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                EmitRect(ctx, tex, xs[i], ys[j], xs[i + 1], ys[j + 1], {us[i], vs[j]}, {us[i + 1], vs[j + 1]},
-                         c);
+        Rect sr = r;
+        if (linearFill)
+        {
+            const float f = Math::Clamp01(fillAmount);
+            if (f <= 0) return;
+            if (fillDirection == UiFillDirection::Horizontal)
+            {
+                if (invertFill) sr.x += r.width * (1 - f);
+                sr.width = r.width * f;
+            }
+            else
+            {
+                if (invertFill) sr.y += r.height * (1 - f);
+                sr.height = r.height * f;
+            }
+        }
+        EmitSliced(ctx, tex, *atlasTexture, *d, borderScale, sr, c);
         return;
     }
 

@@ -9,7 +9,7 @@ enum class UiSpriteType : uint8_t
 {
     Simple, ///< the sprite stretched over the rectangle
     Sliced, ///< nine-slice: corners keep their size, edges and centre stretch
-    Filled, ///< only `fillAmount` of it, along `fillDirection`
+    Filled, ///< only `fillAmount` of it, along `fillDirection` (a sprite with borders keeps its caps)
 };
 enum class UiFillDirection : uint8_t
 {

@@ -407,6 +407,7 @@ void BuildHoldFinger(SceneObject& root)
     Sprite("Back", barObject, {0, 0}, "progress_bg", {260, 40}, kShade, 1, true);
     UiSprite* fill = Sprite("Fill", barObject, {0, 0}, "progress_fill", {260, 40}, kLeaf, 2);
     fill->type = UiSpriteType::Filled;
+    fill->borderScale = 0.75f; // round caps of the same size as the track's
     auto* bar = barObject->AddComponent<UiProgressBar>();
     bar->foreground = fill;
     auto* finger = root.AddComponent<TutorialHoldFinger>();
@@ -490,6 +491,7 @@ void BuildMainScreen(SceneObject& root)
            true);
     UiSprite* fill = Sprite("Fill", progressObject, {0, 0}, "progress_fill", {330, 36}, kLeaf, 11);
     fill->type = UiSpriteType::Filled;
+    fill->borderScale = 0.75f; // round caps of the same size as the track's
     auto* progress = progressObject->AddComponent<UiProgressBar>();
     progress->foreground = fill;
     screen->m_LevelProgress = progress;

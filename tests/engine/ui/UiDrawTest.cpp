@@ -151,6 +151,28 @@ TEST_F(UiTest, PlainWhiteSpritesAreDrawnAsColourWithoutTheTexture)
     EXPECT_EQ(d.batches[1].texture, atlas->Texture());
 }
 
+TEST_F(UiTest, ABarFilledWithABorderedSpriteKeepsItsCaps)
+{
+    // Half of a 400-unit bar of the pill "progress_fill": nine slices over the left 200 units, the
+    // left cap's texels across its own border width (not the whole sprite squeezed into 200).
+    auto* bar = Make<UiSprite>("Bar", {0, 0}, {400, 40});
+    bar->SetSprite("progress_fill");
+    bar->type = UiSpriteType::Filled;
+    bar->SetFillAmount(0.5f);
+    const UiBatch& b = Draw().batches.at(0);
+    ASSERT_EQ(b.vertices.size(), 9u * 4);
+    float lo = b.vertices[0].position.x, hi = lo;
+    for (const UiVertex& v : b.vertices)
+    {
+        lo = std::min(lo, v.position.x);
+        hi = std::max(hi, v.position.x);
+    }
+    EXPECT_NEAR(hi - lo, 100.0f, 0.5f); // 400 units are 200 pixels here; half of them are drawn
+    const UiSpriteData* d = UiAtlas::Default()->Find("progress_fill");
+    const float capU = d->border.x / float(UiAtlas::Default()->Texture()->Width());
+    EXPECT_NEAR(b.vertices[1].uv.x - b.vertices[0].uv.x, capU, 1e-5f) << "the left cap keeps its texels";
+}
+
 TEST_F(UiTest, CommittedAtlasHasTheGamesSprites)
 {
     auto atlas = UiAtlas::Default();
