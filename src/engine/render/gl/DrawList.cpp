@@ -175,8 +175,8 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
                      });
     // Within a run of one material, items of one mesh follow each other (so they can be drawn as
     // one instanced draw), meshes in the order of their nearest items.
-    std::vector<std::pair<const Mesh*, int>> meshes;
-    std::vector<DrawItem> grouped;
+    auto& meshes = m_groupMeshes;
+    auto& grouped = m_regrouped;
     for (auto run = out.begin(); run != split;)
     {
         auto end = std::find_if(run, split,

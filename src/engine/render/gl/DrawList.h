@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Camera;
@@ -74,5 +75,8 @@ private:
         float distance;
     };
     int m_culled = 0;
+    // Scratch kept between frames so building a list allocates nothing once warm.
     std::vector<GroupNearest> m_groupNearest;
+    std::vector<std::pair<const Mesh*, int>> m_groupMeshes;
+    std::vector<DrawItem> m_regrouped;
 };
