@@ -19,6 +19,7 @@ inline double ThreadCpuSeconds()
 inline bool BoardReady(const Tollendal::Joinwright::Gameplay::Level* level)
 {
     const auto* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
-    return puzzle && puzzle->IsLevelInitialized() && Tollendal::Joinwright::Gameplay::Level::GetPieceCount() > 0;
+    return puzzle && puzzle->IsLevelInitialized() &&
+           Tollendal::Joinwright::Gameplay::Level::GetPieceCount() > 0;
 }
 } // namespace BenchSupport

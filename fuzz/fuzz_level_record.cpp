@@ -13,13 +13,15 @@ namespace
 void CheckList(const std::vector<Vec2>& pts, float limit)
 {
     for (Vec2 p : pts)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > limit || std::abs(p.y) > limit) std::abort();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > limit || std::abs(p.y) > limit)
+            std::abort();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
+    static bool quiet = []
+    {
         Log::SetConsoleLevel(LogLevel::Error);
         return true;
     }();
@@ -34,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const auto& p = *record->m_PuzzleObject;
     if (p.m_Pieces.empty() || p.m_MasterObject.m_Points.empty()) std::abort();
-    if (!(p.m_Scale >= PuzzleLevelLimits::kMinScale && p.m_Scale <= PuzzleLevelLimits::kMaxScale)) std::abort();
+    if (!(p.m_Scale >= PuzzleLevelLimits::kMinScale && p.m_Scale <= PuzzleLevelLimits::kMaxScale))
+        std::abort();
     CheckList(p.m_MasterObject.m_Points, PuzzleLevelLimits::kMaxTraceCoordinate);
     for (const auto& piece : p.m_Pieces)
     {

@@ -41,7 +41,8 @@ std::vector<Vec2> MakeOutline(int kind, int n)
         float r = 3.0f;
         if (kind == kStar) r = i % 2 ? 1.5f : 3.0f;
         // A traced outline: a wobbly blob with pixel noise along it.
-        if (kind == kNoisy) r = 3.0f + 0.4f * std::sin(5 * a) + 0.2f * std::sin(13 * a + 1) + noise(rng) * 3.0f;
+        if (kind == kNoisy)
+            r = 3.0f + 0.4f * std::sin(5 * a) + 0.2f * std::sin(13 * a + 1) + noise(rng) * 3.0f;
         pts.emplace_back(r * std::cos(a), r * std::sin(a) * 1.3f);
     }
     return pts;
@@ -59,18 +60,26 @@ void BM_Triangulate(benchmark::State& state)
     }
     state.SetLabel(std::string(kKindNames[state.range(0)]) + " " + std::to_string(tris) + " triangles");
 }
-BENCHMARK(BM_Triangulate)->ArgsProduct({{kConvex, kStar, kNoisy}, {1000, 5000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Triangulate)
+    ->ArgsProduct({{kConvex, kStar, kNoisy}, {1000, 5000}})
+    ->Unit(benchmark::kMicrosecond);
 
 #ifdef JW_HAVE_GLU
 struct GluOut
 {
     std::vector<uint32_t> indices;
 };
-void GLAPIENTRY OnVertex(void* data, void* user) { static_cast<GluOut*>(user)->indices.push_back(uint32_t(reinterpret_cast<uintptr_t>(data))); }
+void GLAPIENTRY OnVertex(void* data, void* user)
+{
+    static_cast<GluOut*>(user)->indices.push_back(uint32_t(reinterpret_cast<uintptr_t>(data)));
+}
 void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
 void GLAPIENTRY OnBegin(GLenum, void*) {}
 void GLAPIENTRY OnEnd(void*) {}
-void GLAPIENTRY OnCombine(GLdouble[3], void*[4], GLfloat[4], void** out, void*) { *out = nullptr; }
+void GLAPIENTRY OnCombine(GLdouble[3], void* [4], GLfloat[4], void** out, void*)
+{
+    *out = nullptr;
+}
 
 void BM_GluTessellate(benchmark::State& state)
 {
@@ -84,7 +93,8 @@ void BM_GluTessellate(benchmark::State& state)
     }
     GLUtesselator* tess = gluNewTess();
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(OnVertex));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(OnEdgeFlag)); // triangles only
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA,
+                    reinterpret_cast<_GLUfuncptr>(OnEdgeFlag)); // triangles only
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(OnBegin));
     gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(OnEnd));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(OnCombine));
@@ -95,28 +105,34 @@ void BM_GluTessellate(benchmark::State& state)
         out.indices.clear();
         gluTessBeginPolygon(tess, &out);
         gluTessBeginContour(tess);
-        for (size_t i = 0; i < pts.size(); ++i) gluTessVertex(tess, &coords[3 * i], reinterpret_cast<void*>(uintptr_t(i)));
+        for (size_t i = 0; i < pts.size(); ++i)
+            gluTessVertex(tess, &coords[3 * i], reinterpret_cast<void*>(uintptr_t(i)));
         gluTessEndContour(tess);
         gluTessEndPolygon(tess);
         benchmark::DoNotOptimize(out.indices.data());
     }
     gluDeleteTess(tess);
-    state.SetLabel(std::string(kKindNames[state.range(0)]) + " " + std::to_string(out.indices.size() / 3) + " triangles");
+    state.SetLabel(std::string(kKindNames[state.range(0)]) + " " + std::to_string(out.indices.size() / 3) +
+                   " triangles");
 }
-BENCHMARK(BM_GluTessellate)->ArgsProduct({{kConvex, kStar, kNoisy}, {1000, 5000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GluTessellate)
+    ->ArgsProduct({{kConvex, kStar, kNoisy}, {1000, 5000}})
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 void BM_BuildMesh(benchmark::State& state)
 {
     const auto pts = MakeOutline(kNoisy, int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(MeshGenerator::BuildMesh(pts, 1.0f, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeshGenerator::BuildMesh(pts, 1.0f, false));
 }
 BENCHMARK(BM_BuildMesh)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_Preview(benchmark::State& state)
 {
     const auto pts = MakeOutline(kNoisy, int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(PieceImageCreator::CreatePreviewTextureFromOutline(pts));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PieceImageCreator::CreatePreviewTextureFromOutline(pts));
 }
 BENCHMARK(BM_Preview)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -129,10 +145,12 @@ void BM_LargestShippedLevelAssets(benchmark::State& state)
     std::string error;
     for (const char* name : {"Balloon", "Snowman", "Guitar", "Trophy", "Mushroom", "IceCream"})
     {
-        auto r = PuzzleLevelIO::LoadFile(std::string(JW_SOURCE_DIR) + "/assets/PuzzleLevels/" + name + ".json", error);
+        auto r = PuzzleLevelIO::LoadFile(
+            std::string(JW_SOURCE_DIR) + "/assets/PuzzleLevels/" + name + ".json", error);
         if (!r) continue;
         size_t pts = r->m_PuzzleObject->m_MasterObject.m_Points.size();
-        for (const auto& p : r->m_PuzzleObject->m_Pieces) pts += p.m_Points.size();
+        for (const auto& p : r->m_PuzzleObject->m_Pieces)
+            pts += p.m_Points.size();
         if (pts > most) most = pts, largest = r;
     }
     if (!largest)
@@ -151,7 +169,8 @@ void BM_LargestShippedLevelAssets(benchmark::State& state)
             benchmark::DoNotOptimize(PieceImageCreator::CreatePreviewTextureFromOutline(piece.m_Points));
         }
     }
-    state.SetLabel(largest->name + ", " + std::to_string(p.m_Pieces.size()) + " pieces, " + std::to_string(most) + " points");
+    state.SetLabel(largest->name + ", " + std::to_string(p.m_Pieces.size()) + " pieces, " +
+                   std::to_string(most) + " points");
 }
 BENCHMARK(BM_LargestShippedLevelAssets)->Unit(benchmark::kMicrosecond);
 
@@ -165,7 +184,8 @@ bool WritePolygons(const char* path)
         {
             f << (first ? "" : ",") << "{\"name\":\"" << kKindNames[kind] << "/" << n << "\",\"coords\":[";
             const auto pts = MakeOutline(kind, n);
-            for (size_t i = 0; i < pts.size(); ++i) f << (i ? "," : "") << pts[i].x << "," << pts[i].y;
+            for (size_t i = 0; i < pts.size(); ++i)
+                f << (i ? "," : "") << pts[i].x << "," << pts[i].y;
             f << "]}";
             first = false;
         }

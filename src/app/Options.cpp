@@ -41,19 +41,25 @@ const char* UsageText()
            "  --autoplay-levels N    stop after N completed levels\n"
            "  --log-events FILE      write game events as JSON lines to FILE (- for standard output)\n"
            "  --screenshot FILE.png  write the last rendered frame as PNG at exit\n"
-           "  --safe-area SPEC       simulate a notch: top, bottom, left, right, or L,B,R,T insets in pixels\n"
-           "  --msaa N               anti-aliasing samples: 0 (off), 2, 4 (default; off on a software renderer\n"
+           "  --safe-area SPEC       simulate a notch: top, bottom, left, right, or L,B,R,T insets in "
+           "pixels\n"
+           "  --msaa N               anti-aliasing samples: 0 (off), 2, 4 (default; off on a software "
+           "renderer\n"
            "                         unless asked for, or when taking a screenshot) or 8\n"
-           "  --vsync                wait for the display's refresh (default: paced to 60 frames per second)\n"
+           "  --vsync                wait for the display's refresh (default: paced to 60 frames per "
+           "second)\n"
            "\n"
-           "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any machine.\n"
-           "Development keys in the window: Escape quits, F7 cycles anti-aliasing, F8 switches vertical sync.\n";
+           "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any "
+           "machine.\n"
+           "Development keys in the window: Escape quits, F7 cycles anti-aliasing, F8 switches vertical "
+           "sync.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
 {
     Options o;
-    auto need = [&](int& i, const char* name) -> const char* {
+    auto need = [&](int& i, const char* name) -> const char*
+    {
         if (i + 1 >= argc)
         {
             error = std::string("option ") + name + " needs a value";
@@ -106,7 +112,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
         {
             const char* v = need(i, a.c_str());
             if (!v) return std::nullopt;
-            std::string& dst = a == "--log-events" ? o.logEvents : (a == "--screenshot" ? o.screenshot : o.safeArea);
+            std::string& dst =
+                a == "--log-events" ? o.logEvents : (a == "--screenshot" ? o.screenshot : o.safeArea);
             dst = v;
             if (dst.empty())
             {
@@ -121,7 +128,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             else if (a == "--screenshot")
             {
                 std::string ext = dst.size() >= 4 ? dst.substr(dst.size() - 4) : "";
-                for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+                for (char& c : ext)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
                 if (ext != ".png")
                 {
                     error = "--screenshot writes a PNG file; give a name ending in .png, not '" + dst + "'";

@@ -12,7 +12,7 @@ struct Options
     bool version = false;
     std::string scene = "MainScene";
     bool headless = false;
-    long frames = -1;          ///< stop after this many frames; -1 runs until closed
+    long frames = -1; ///< stop after this many frames; -1 runs until closed
     unsigned long long seed = 0;
     bool seedGiven = false;
     std::string dataDir;
@@ -21,15 +21,15 @@ struct Options
     int width = 540, height = 960;
     bool fullscreen = false;
     bool autoplay = false;
-    long autoplayLevels = -1;  ///< stop after this many completed levels; -1: never
-    std::string logEvents;     ///< file for the event log, "-" for standard output
-    std::string screenshot;    ///< PNG written at the end of the run
-    std::string safeArea;      ///< simulated notch: "top", "bottom", "left", "right" or "L,B,R,T" insets in pixels
+    long autoplayLevels = -1; ///< stop after this many completed levels; -1: never
+    std::string logEvents;    ///< file for the event log, "-" for standard output
+    std::string screenshot;   ///< PNG written at the end of the run
+    std::string safeArea; ///< simulated notch: "top", "bottom", "left", "right" or "L,B,R,T" insets in pixels
     std::optional<SafeAreaInsets> safeAreaInsets; ///< `safeArea` parsed
-    int msaa = 4;              ///< multisample anti-aliasing samples (0 or 1: off)
-    bool msaaGiven = false;    ///< --msaa was on the command line
-    bool vsync = false;        ///< wait for the display's refresh
-    std::vector<std::string> rest; ///< sub-command words (levels check, …)
+    int msaa = 4;                                 ///< multisample anti-aliasing samples (0 or 1: off)
+    bool msaaGiven = false;                       ///< --msaa was on the command line
+    bool vsync = false;                           ///< wait for the display's refresh
+    std::vector<std::string> rest;                ///< sub-command words (levels check, …)
 };
 
 /// Parses argv; on a bad option returns nothing and sets `error` to a one-line message.

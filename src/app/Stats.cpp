@@ -5,7 +5,10 @@
 
 namespace
 {
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct Summary
 {
@@ -32,10 +35,15 @@ void FrameStats::Print(FILE* out) const
 {
     double wall = m_wallStart < 0 ? 0 : Now() - m_wallStart;
     std::vector<double> total(m_update.size());
-    for (size_t i = 0; i < total.size(); ++i) total[i] = m_update[i] + m_render[i];
+    for (size_t i = 0; i < total.size(); ++i)
+        total[i] = m_update[i] + m_render[i];
     Summary t = Summarise(total), u = Summarise(m_update), r = Summarise(m_render);
-    std::fprintf(out, "stats: frames %zu, %.1f fps\n", m_update.size(), wall > 0 ? double(m_update.size()) / wall : 0.0);
-    std::fprintf(out, "stats: frame  median %.3f ms, p95 %.3f ms, worst %.3f ms\n", t.median * 1e3, t.p95 * 1e3, t.worst * 1e3);
-    std::fprintf(out, "stats: update median %.3f ms, p95 %.3f ms, worst %.3f ms\n", u.median * 1e3, u.p95 * 1e3, u.worst * 1e3);
-    std::fprintf(out, "stats: render median %.3f ms, p95 %.3f ms, worst %.3f ms\n", r.median * 1e3, r.p95 * 1e3, r.worst * 1e3);
+    std::fprintf(out, "stats: frames %zu, %.1f fps\n", m_update.size(),
+                 wall > 0 ? double(m_update.size()) / wall : 0.0);
+    std::fprintf(out, "stats: frame  median %.3f ms, p95 %.3f ms, worst %.3f ms\n", t.median * 1e3,
+                 t.p95 * 1e3, t.worst * 1e3);
+    std::fprintf(out, "stats: update median %.3f ms, p95 %.3f ms, worst %.3f ms\n", u.median * 1e3,
+                 u.p95 * 1e3, u.worst * 1e3);
+    std::fprintf(out, "stats: render median %.3f ms, p95 %.3f ms, worst %.3f ms\n", r.median * 1e3,
+                 r.p95 * 1e3, r.worst * 1e3);
 }

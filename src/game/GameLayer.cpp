@@ -17,11 +17,11 @@
 #include "game/Levels/PuzzleLevel.h"
 #include "game/Progression/SaveGame.h"
 #include "game/Services/EventLog.h"
-#include "game/templates/FxTemplates.h"
-#include "game/templates/GameTemplates.h"
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/UiAutoplayer.h"
+#include "game/templates/FxTemplates.h"
+#include "game/templates/GameTemplates.h"
 
 using Tollendal::Joinwright::Gameplay::GameController;
 using Tollendal::Joinwright::Gameplay::Level;
@@ -85,7 +85,8 @@ void BuildGameScene(Scene&)
     {
         SceneObject* autoplay = SceneObject::Create("Autoplay");
         if (Tollendal::Joinwright::UI::ScreenSystem::GetUIRoot())
-            autoplay->AddComponent<Tollendal::Joinwright::UI::UiAutoplayer>()->m_Headless = S().options.headless;
+            autoplay->AddComponent<Tollendal::Joinwright::UI::UiAutoplayer>()->m_Headless =
+                S().options.headless;
         else
             autoplay->AddComponent<AutoPlayer>()->m_Headless = S().options.headless;
     }

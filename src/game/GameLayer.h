@@ -8,9 +8,9 @@ void RegisterGameContent();
 struct GameRunOptions
 {
     bool autoplay = false;
-    long autoplayLevels = -1;   ///< stop after this many completed levels; -1: never
-    std::string logEventsPath;  ///< "" none, "-" standard output
-    bool headless = true;       ///< headless: the built-in player acts as fast as the CPU allows
+    long autoplayLevels = -1;  ///< stop after this many completed levels; -1: never
+    std::string logEventsPath; ///< "" none, "-" standard output
+    bool headless = true;      ///< headless: the built-in player acts as fast as the CPU allows
 };
 
 /// Called once after the engine exists and before the first scene loads.

@@ -66,7 +66,8 @@ int main(int argc, char** argv)
         double spread = 0;
         int colours = 0;
         Describe(*t, spread, colours);
-        std::printf("%s: %dx%d, brightness spread %.1f, %d colours\n", argv[i], t->Width(), t->Height(), spread, colours);
+        std::printf("%s: %dx%d, brightness spread %.1f, %d colours\n", argv[i], t->Width(), t->Height(),
+                    spread, colours);
         if (spread < 8 || colours < 40)
         {
             std::printf("  FAIL: %s looks blank\n", argv[i]);

@@ -20,16 +20,16 @@
 
 namespace
 {
-constexpr float kVertexClearance = 0.35f;      // board units between a cut's end and the outline's corners
-constexpr float kInnerSpacing = 1.4f;          // board units between the cut's inner points
-constexpr float kToothLength = 1.3f;           // board units between a zig-zag's tips
-constexpr float kMinPieceArea = 1.2f;          // board units squared
-constexpr float kGap = 0.4f;                   // board units between pieces at their board places, at least
-constexpr float kWideGap = 0.9f;               // ... and this much where the board has room
-constexpr float kMinSpread = 0.3f;             // share of its distance from the centre a piece moves out, at least
+constexpr float kVertexClearance = 0.35f; // board units between a cut's end and the outline's corners
+constexpr float kInnerSpacing = 1.4f;     // board units between the cut's inner points
+constexpr float kToothLength = 1.3f;      // board units between a zig-zag's tips
+constexpr float kMinPieceArea = 1.2f;     // board units squared
+constexpr float kGap = 0.4f;              // board units between pieces at their board places, at least
+constexpr float kWideGap = 0.9f;          // ... and this much where the board has room
+constexpr float kMinSpread = 0.3f;        // share of its distance from the centre a piece moves out, at least
 constexpr size_t kMaxPieces = 8;
-constexpr float kMinScaleShare = 0.75f;        // more pieces are worth shrinking the object this far, no further
-constexpr float kScrewClearance = 0.5f;        // board units from a screw to the outline
+constexpr float kMinScaleShare = 0.75f; // more pieces are worth shrinking the object this far, no further
+constexpr float kScrewClearance = 0.5f; // board units from a screw to the outline
 constexpr float kNarrowScrewClearance = 0.36f; // ... on a piece too slim for that (the bevel takes 0.3)
 
 using Points = std::vector<Vec2>;
@@ -37,7 +37,8 @@ using Points = std::vector<Vec2>;
 float Area(const Points& p)
 {
     float a = 0;
-    for (size_t i = 0, n = p.size(); i < n; ++i) a += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    for (size_t i = 0, n = p.size(); i < n; ++i)
+        a += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
     return 0.5f * a;
 }
 
@@ -76,24 +77,30 @@ float SegDist(Vec2 a, Vec2 b, Vec2 p)
 float BoundaryDist(const Points& poly, Vec2 p)
 {
     float d = INFINITY;
-    for (size_t i = 0; i < poly.size(); ++i) d = std::min(d, SegDist(poly[i], poly[(i + 1) % poly.size()], p));
+    for (size_t i = 0; i < poly.size(); ++i)
+        d = std::min(d, SegDist(poly[i], poly[(i + 1) % poly.size()], p));
     return d;
 }
 
-float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float Cross(Vec2 o, Vec2 a, Vec2 b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 /// The segments cross at a point inside both.
 bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d)
 {
     const float d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
     const float eps = 1e-6f * (glm::dot(b - a, b - a) + glm::dot(d - c, d - c));
-    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+           ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
 }
 
 Points Scaled(const Points& p, float s, Vec2 off = {0, 0})
 {
     Points out(p.size());
-    for (size_t i = 0; i < p.size(); ++i) out[i] = p[i] * s + off;
+    for (size_t i = 0; i < p.size(); ++i)
+        out[i] = p[i] * s + off;
     return out;
 }
 
@@ -106,8 +113,8 @@ struct Hit
 
 /// Cuts `piece` (trace units) along the line through `through` at `angle`, as a designer would:
 /// the two crossings become outline points and the cut gets inner points along the line.
-std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, float angleDeg, float bend, float zigzag,
-                                           float scale)
+std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, float angleDeg, float bend,
+                                           float zigzag, float scale)
 {
     const Vec2 d(std::cos(angleDeg * Math::kDeg2Rad), std::sin(angleDeg * Math::kDeg2Rad));
     std::vector<Hit> hits;
@@ -132,7 +139,8 @@ std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, fl
     if (!lo || !hi || lo->edge == hi->edge) return std::nullopt;
     // A crossing close to an outline point ends on that point (as a designer clicks on it);
     // otherwise the crossing is inserted into its edge.
-    auto nearest = [&](Vec2 p) {
+    auto nearest = [&](Vec2 p)
+    {
         size_t best = piece.size();
         for (size_t i = 0; i < piece.size(); ++i)
             if (glm::length(piece[i] - p) * scale < kVertexClearance &&
@@ -192,7 +200,8 @@ std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, fl
     path.push_back(to);
     for (size_t j = 0; j + 1 < path.size(); ++j)
     {
-        if (j > 0 && (!Inside(piece, path[j]) || BoundaryDist(piece, path[j]) * scale < 0.05f)) return std::nullopt;
+        if (j > 0 && (!Inside(piece, path[j]) || BoundaryDist(piece, path[j]) * scale < 0.05f))
+            return std::nullopt;
         for (size_t i = 0, n = piece.size(); i < n; ++i)
             if (SegmentsCross(path[j], path[j + 1], piece[i], piece[(i + 1) % n])) return std::nullopt;
     }
@@ -204,7 +213,8 @@ std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, fl
 
 bool PieceIsGood(const Points& p, float scale)
 {
-    return Area(p) * scale * scale >= kMinPieceArea && LevelCheck::CheckOutlineShape(p, scale, "piece").empty();
+    return Area(p) * scale * scale >= kMinPieceArea &&
+           LevelCheck::CheckOutlineShape(p, scale, "piece").empty();
 }
 
 /// Applies every cut; nothing when one of them cannot be made cleanly at this scale.
@@ -213,12 +223,13 @@ std::optional<std::vector<Points>> CutShape(const ShapeSpec& shape, const Points
     std::vector<Points> pieces{master};
     for (const CutSpec& cut : shape.cuts)
     {
-        auto it = std::find_if(pieces.begin(), pieces.end(), [&](const Points& p) { return Inside(p, cut.through); });
+        auto it = std::find_if(pieces.begin(), pieces.end(),
+                               [&](const Points& p) { return Inside(p, cut.through); });
         if (it == pieces.end())
         {
             if (std::getenv("LEVELGEN_VERBOSE"))
-                std::fprintf(stderr, "levelgen: %s: the cut through (%g, %g) misses every piece\n", shape.name.c_str(),
-                             cut.through.x, cut.through.y);
+                std::fprintf(stderr, "levelgen: %s: the cut through (%g, %g) misses every piece\n",
+                             shape.name.c_str(), cut.through.x, cut.through.y);
             continue;
         }
         bool done = false;
@@ -228,7 +239,9 @@ std::optional<std::vector<Points>> CutShape(const ShapeSpec& shape, const Points
         {
             float bend, zigzag;
         };
-        const Shape shapes[] = {{cut.bend, cut.zigzag}, {cut.bend + 3.0f, cut.zigzag}, {cut.bend - 3.0f, cut.zigzag},
+        const Shape shapes[] = {{cut.bend, cut.zigzag},
+                                {cut.bend + 3.0f, cut.zigzag},
+                                {cut.bend - 3.0f, cut.zigzag},
                                 {0.0f, cut.zigzag > 0 ? 0.0f : 0.3f}};
         for (const Shape& form : shapes)
             for (int step = 0; step <= 24 && !done; ++step)
@@ -237,14 +250,15 @@ std::optional<std::vector<Points>> CutShape(const ShapeSpec& shape, const Points
                     const float shift = (step % 2 ? 1.0f : -1.0f) * float((step + 1) / 2) * 0.06f / scale;
                     const float a = (cut.angleDeg + turn) * Math::kDeg2Rad;
                     const Vec2 normal(-std::sin(a), std::cos(a));
-                    auto two = CutAlong(*it, cut.through + shift * normal, cut.angleDeg + turn, form.bend, form.zigzag,
-                                        scale);
+                    auto two = CutAlong(*it, cut.through + shift * normal, cut.angleDeg + turn, form.bend,
+                                        form.zigzag, scale);
                     if (!two || !PieceIsGood(two->piece1, scale) || !PieceIsGood(two->piece2, scale))
                     {
                         if (two && std::getenv("LEVELGEN_VERBOSE") && step == 0 && turn == 0.0f)
                             for (const Points* pp : {&two->piece1, &two->piece2})
                                 for (const auto& why : LevelCheck::CheckOutlineShape(*pp, scale, "  piece"))
-                                    std::fprintf(stderr, "%s (area %.2f)\n", why.c_str(), Area(*pp) * scale * scale);
+                                    std::fprintf(stderr, "%s (area %.2f)\n", why.c_str(),
+                                                 Area(*pp) * scale * scale);
                         continue;
                     }
                     *it = two->piece1;
@@ -254,8 +268,8 @@ std::optional<std::vector<Points>> CutShape(const ShapeSpec& shape, const Points
                 }
         // A cut that cannot be made cleanly is left out; the object still needs three pieces.
         if (!done && std::getenv("LEVELGEN_VERBOSE"))
-            std::fprintf(stderr, "levelgen: %s: no clean cut through (%g, %g) at scale %g\n", shape.name.c_str(),
-                         cut.through.x, cut.through.y, scale);
+            std::fprintf(stderr, "levelgen: %s: no clean cut through (%g, %g) at scale %g\n",
+                         shape.name.c_str(), cut.through.x, cut.through.y, scale);
     }
     if (pieces.size() < 3 || pieces.size() > kMaxPieces) return std::nullopt;
     return pieces;
@@ -280,28 +294,34 @@ std::vector<Vec2> PlaceScrews(const Points& boardPiece)
             if (Inside(boardPiece, {x, y}))
             {
                 const float c = BoundaryDist(boardPiece, {x, y});
-                if (c >= kScrewClearance) cands.push_back({{x, y}, c});
-                else if (c >= kNarrowScrewClearance) narrow.push_back({{x, y}, c});
+                if (c >= kScrewClearance)
+                    cands.push_back({{x, y}, c});
+                else if (c >= kNarrowScrewClearance)
+                    narrow.push_back({{x, y}, c});
             }
     // A slim piece (a guitar's neck) takes one screw on its widest spot, still clear of the bevel.
     if (cands.empty() && !narrow.empty())
-        return {std::max_element(narrow.begin(), narrow.end(), [](auto& a, auto& b) { return a.clearance < b.clearance; })->p};
+        return {std::max_element(narrow.begin(), narrow.end(),
+                                 [](auto& a, auto& b) { return a.clearance < b.clearance; })
+                    ->p};
     if (cands.empty()) return {};
     const float area = Area(boardPiece);
     const size_t want = area < 2.5f ? 1 : (area < 6.0f ? 2 : 3);
     std::vector<Vec2> screws;
     if (want == 1)
     {
-        screws.push_back(std::max_element(cands.begin(), cands.end(), [](auto& a, auto& b) {
-                             return a.clearance < b.clearance;
-                         })->p);
+        screws.push_back(std::max_element(cands.begin(), cands.end(),
+                                          [](auto& a, auto& b) { return a.clearance < b.clearance; })
+                             ->p);
         return screws;
     }
-    // Spread: start at the candidate farthest from the centre, then keep taking the farthest from those chosen.
+    // Spread: start at the candidate farthest from the centre, then keep taking the farthest from those
+    // chosen.
     const Vec2 c = Centroid(boardPiece);
-    screws.push_back(std::max_element(cands.begin(), cands.end(), [&](auto& a, auto& b) {
-                         return glm::length(a.p - c) < glm::length(b.p - c);
-                     })->p);
+    screws.push_back(std::max_element(cands.begin(), cands.end(),
+                                      [&](auto& a, auto& b)
+                                      { return glm::length(a.p - c) < glm::length(b.p - c); })
+                         ->p);
     while (screws.size() < want)
     {
         float best = 0;
@@ -309,7 +329,8 @@ std::vector<Vec2> PlaceScrews(const Points& boardPiece)
         for (const auto& cand : cands)
         {
             float d = INFINITY;
-            for (Vec2 s : screws) d = std::min(d, glm::length(cand.p - s));
+            for (Vec2 s : screws)
+                d = std::min(d, glm::length(cand.p - s));
             if (d > best)
             {
                 best = d;
@@ -332,8 +353,10 @@ float PolygonGap(const Points& a, const Points& b)
 {
     if (Inside(a, b[0]) || Inside(b, a[0])) return -1;
     float d = INFINITY;
-    for (Vec2 p : a) d = std::min(d, BoundaryDist(b, p));
-    for (Vec2 p : b) d = std::min(d, BoundaryDist(a, p));
+    for (Vec2 p : a)
+        d = std::min(d, BoundaryDist(b, p));
+    for (Vec2 p : b)
+        d = std::min(d, BoundaryDist(a, p));
     return d;
 }
 
@@ -347,7 +370,8 @@ std::optional<std::vector<Vec2>> SpreadOut(const std::vector<Points>& boardPiece
     {
         const float k = kMinSpread + 0.05f * float(step);
         std::vector<Vec2> offsets;
-        for (const auto& p : boardPieces) offsets.push_back((Centroid(p) - centre) * k);
+        for (const auto& p : boardPieces)
+            offsets.push_back((Centroid(p) - centre) * k);
         std::vector<Points> placed;
         Vec2 mn(INFINITY), mx(-INFINITY);
         for (size_t i = 0; i < boardPieces.size(); ++i)
@@ -361,14 +385,16 @@ std::optional<std::vector<Vec2>> SpreadOut(const std::vector<Points>& boardPiece
         }
         float gap = INFINITY;
         for (size_t i = 0; i < placed.size(); ++i)
-            for (size_t j = i + 1; j < placed.size(); ++j) gap = std::min(gap, PolygonGap(placed[i], placed[j]));
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                gap = std::min(gap, PolygonGap(placed[i], placed[j]));
         const Vec2 size = mx - mn;
-        const bool fits =
-            size.x <= 2 * (LevelCheck::kBoardHalfWidth - 0.3f) && size.y <= 2 * (LevelCheck::kBoardHalfHeight - 0.3f);
+        const bool fits = size.x <= 2 * (LevelCheck::kBoardHalfWidth - 0.3f) &&
+                          size.y <= 2 * (LevelCheck::kBoardHalfHeight - 0.3f);
         if (!fits) break;
         if (gap < kGap) continue;
         const Vec2 mid = (mn + mx) * 0.5f;
-        for (Vec2& o : offsets) o -= mid;
+        for (Vec2& o : offsets)
+            o -= mid;
         chosen = offsets;
         if (gap >= kWideGap) break;
     }
@@ -416,9 +442,11 @@ std::shared_ptr<PuzzleLevelData> MakeLevel(const ShapeSpec& shape)
     }
     // The object's centre is the board's origin; the cuts move with it.
     const Vec2 centre = (mn + mx) * 0.5f;
-    for (Vec2& p : master) p -= centre;
+    for (Vec2& p : master)
+        p -= centre;
     ShapeSpec centred = shape;
-    for (CutSpec& c : centred.cuts) c.through -= centre;
+    for (CutSpec& c : centred.cuts)
+        c.through -= centre;
     const Vec2 size = mx - mn;
     float scale = std::min(7.0f / size.x, 9.6f / size.y);
     const Points traced = master;
@@ -429,17 +457,21 @@ std::shared_ptr<PuzzleLevelData> MakeLevel(const ShapeSpec& shape)
         master = Tidy(traced, scale);
         if (auto bad = LevelCheck::CheckOutlineShape(master, scale, "master"); !bad.empty())
         {
-            if (std::getenv("LEVELGEN_VERBOSE")) std::fprintf(stderr, "levelgen: %s: %s\n", shape.name.c_str(), bad[0].c_str());
+            if (std::getenv("LEVELGEN_VERBOSE"))
+                std::fprintf(stderr, "levelgen: %s: %s\n", shape.name.c_str(), bad[0].c_str());
             continue;
         }
         auto pieces = CutShape(centred, master, scale);
         if (!pieces) continue;
         std::vector<Points> board;
-        for (const auto& p : *pieces) board.push_back(Scaled(p, scale));
+        for (const auto& p : *pieces)
+            board.push_back(Scaled(p, scale));
         auto offsets = SpreadOut(board, Centroid(Scaled(master, scale)));
         if (!offsets)
         {
-            if (std::getenv("LEVELGEN_VERBOSE")) std::fprintf(stderr, "levelgen: %s: does not spread out at scale %g\n", shape.name.c_str(), scale);
+            if (std::getenv("LEVELGEN_VERBOSE"))
+                std::fprintf(stderr, "levelgen: %s: does not spread out at scale %g\n", shape.name.c_str(),
+                             scale);
             continue;
         }
         auto record = std::make_shared<PuzzleLevelData>();
@@ -501,13 +533,15 @@ int main(int argc, char** argv)
         }
         const auto& p = *record->m_PuzzleObject;
         size_t screws = 0;
-        for (const auto& piece : p.m_Pieces) screws += piece.m_ScrewPositions.size();
+        for (const auto& piece : p.m_Pieces)
+            screws += piece.m_ScrewPositions.size();
         std::printf("%-12s %zu pieces, %zu screws, %zu outline points, scale %.4f\n", shape.name.c_str(),
                     p.m_Pieces.size(), screws, p.m_MasterObject.m_Points.size(), p.m_Scale);
         ++byPieces[p.m_Pieces.size()];
     }
     std::printf("levels by piece count:");
-    for (size_t n = 3; n <= kMaxPieces; ++n) std::printf(" %zu: %d", n, byPieces[n]);
+    for (size_t n = 3; n <= kMaxPieces; ++n)
+        std::printf(" %zu: %d", n, byPieces[n]);
     std::printf("\n");
     return failed == 0 ? 0 : 1;
 }

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) : AnimationCurve(std::vector<Keyframe>(keys)) {}
+AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys)
+    : AnimationCurve(std::vector<Keyframe>(keys))
+{
+}
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : m_keys(std::move(keys))
 {
-    std::stable_sort(m_keys.begin(), m_keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(m_keys.begin(), m_keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 void AnimationCurve::AddKey(Keyframe k)
@@ -22,7 +26,8 @@ float AnimationCurve::Evaluate(float t) const
     if (m_keys.empty()) return 0;
     if (m_keys.size() == 1 || t <= m_keys.front().time) return m_keys.front().value;
     if (t >= m_keys.back().time) return m_keys.back().value;
-    auto it = std::upper_bound(m_keys.begin(), m_keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    auto it = std::upper_bound(m_keys.begin(), m_keys.end(), t,
+                               [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& k1 = *it;
     const Keyframe& k0 = *(it - 1);
     float dt = k1.time - k0.time;

@@ -15,7 +15,10 @@ void Tweener::OnEnable()
     }
 }
 
-void Tweener::OnDisable() { Engine::Get().Unregister(this); }
+void Tweener::OnDisable()
+{
+    Engine::Get().Unregister(this);
+}
 
 void Tweener::ResetToBeginning()
 {
@@ -57,7 +60,8 @@ void Tweener::Advance(float gameDelta, float realDelta)
             Sample(m_direction > 0 ? 1.0f : 0.0f, true);
             SetEnabled(false);
             auto listeners = m_onFinished;
-            for (auto& l : listeners) l();
+            for (auto& l : listeners)
+                l();
             return;
         }
         break;
@@ -114,7 +118,10 @@ void TweenRotation::OnSample(float v, bool)
     GetTransform().SetLocalRotation(Math::Euler(from + (to - from) * v));
 }
 
-void TweenScale::OnSample(float v, bool) { GetTransform().SetLocalScale(from + (to - from) * v); }
+void TweenScale::OnSample(float v, bool)
+{
+    GetTransform().SetLocalScale(from + (to - from) * v);
+}
 
 void TweenAlpha::OnSample(float v, bool)
 {

@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
-enum class TweenStyle : uint8_t { Once, Loop, PingPong };
+enum class TweenStyle : uint8_t
+{
+    Once,
+    Loop,
+    PingPong
+};
 
 /// Something whose alpha a TweenAlpha can drive (UI widgets, fading renderers).
 class IAlphaTarget
@@ -29,7 +34,7 @@ public:
 class Tweener : public Component
 {
 public:
-    std::string m_TweenName;               ///< the reference name ("Intro", "Remove", …)
+    std::string m_TweenName; ///< the reference name ("Intro", "Remove", …)
     float duration = 1;
     float delay = 0;
     TweenStyle style = TweenStyle::Once;
@@ -80,6 +85,7 @@ public:
     Vec3 from{0}, to{0};
     bool worldSpace = false;
     void SetStartToCurrent();
+
 protected:
     void OnSample(float v, bool) override;
 };
@@ -96,6 +102,7 @@ class TweenScale : public Tweener
 {
 public:
     Vec3 from{1}, to{1};
+
 protected:
     void OnSample(float v, bool) override;
 };
@@ -104,6 +111,7 @@ class TweenAlpha : public Tweener
 {
 public:
     float from = 1, to = 1;
+
 protected:
     void OnSample(float v, bool) override;
 };

@@ -14,9 +14,18 @@ namespace
 std::string g_root = "assets";
 }
 
-void SetRoot(std::string root) { g_root = std::move(root); }
-const std::string& Root() { return g_root; }
-std::string Path(const std::string& relative) { return (fs::path(g_root) / relative).string(); }
+void SetRoot(std::string root)
+{
+    g_root = std::move(root);
+}
+const std::string& Root()
+{
+    return g_root;
+}
+std::string Path(const std::string& relative)
+{
+    return (fs::path(g_root) / relative).string();
+}
 
 std::optional<std::string> ReadFile(const std::string& path)
 {
@@ -29,7 +38,10 @@ std::optional<std::string> ReadFile(const std::string& path)
     return ss.str();
 }
 
-std::optional<std::string> ReadText(const std::string& relative) { return ReadFile(Path(relative)); }
+std::optional<std::string> ReadText(const std::string& relative)
+{
+    return ReadFile(Path(relative));
+}
 
 std::vector<AssetFile> ListFolder(const std::string& relativeFolder, const std::string& extension)
 {

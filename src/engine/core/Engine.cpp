@@ -26,7 +26,9 @@ void TickList::Add(Component* c)
     if (v.empty() || v.back().seq < e.seq)
         v.push_back(e);
     else
-        v.insert(std::lower_bound(v.begin(), v.end(), e.seq, [](const Entry& a, uint64_t s) { return a.seq < s; }), e);
+        v.insert(
+            std::lower_bound(v.begin(), v.end(), e.seq, [](const Entry& a, uint64_t s) { return a.seq < s; }),
+            e);
 }
 
 void TickList::Remove(Component* c)
@@ -40,7 +42,8 @@ void TickList::Remove(Component* c)
     auto it = m_buckets.find(c->m_priority);
     if (it == m_buckets.end()) return;
     auto& v = it->second;
-    auto pos = std::lower_bound(v.begin(), v.end(), c->m_seq, [](const Entry& a, uint64_t s) { return a.seq < s; });
+    auto pos =
+        std::lower_bound(v.begin(), v.end(), c->m_seq, [](const Entry& a, uint64_t s) { return a.seq < s; });
     if (pos != v.end() && pos->c == c)
     {
         pos->c = nullptr;
@@ -54,21 +57,24 @@ void TickList::Merge()
     if (m_nulls > 64 || (m_nulls > 0 && m_pendingAdd.empty()))
     {
         for (auto& [p, v] : m_buckets)
-            v.erase(std::remove_if(v.begin(), v.end(), [](const Entry& e) { return e.c == nullptr; }), v.end());
+            v.erase(std::remove_if(v.begin(), v.end(), [](const Entry& e) { return e.c == nullptr; }),
+                    v.end());
         m_nulls = 0;
     }
     if (!m_pendingAdd.empty())
     {
         auto pending = std::move(m_pendingAdd);
         m_pendingAdd.clear();
-        for (Component* c : pending) Add(c);
+        for (Component* c : pending)
+            Add(c);
     }
 }
 
 size_t TickList::Size() const
 {
     size_t n = 0;
-    for (const auto& [p, v] : m_buckets) n += v.size();
+    for (const auto& [p, v] : m_buckets)
+        n += v.size();
     return n + m_pendingAdd.size() - m_nulls;
 }
 
@@ -107,7 +113,10 @@ Engine& Engine::Get()
     return *g_current;
 }
 
-bool Engine::Exists() { return g_current != nullptr; }
+bool Engine::Exists()
+{
+    return g_current != nullptr;
+}
 
 void Engine::Step(float dt)
 {
@@ -139,22 +148,28 @@ void Engine::Step(float dt)
     for (int i = 0; i < 5 && m_fixedAccumulator >= m_time.fixedDeltaTime; ++i)
     {
         m_fixedAccumulator -= m_time.fixedDeltaTime;
-        m_fixed.ForEach([](Component* c) {
-            if (c->m_started) c->FixedUpdate();
-        });
+        m_fixed.ForEach(
+            [](Component* c)
+            {
+                if (c->m_started) c->FixedUpdate();
+            });
     }
     if (m_fixedAccumulator > m_time.fixedDeltaTime) m_fixedAccumulator = 0;
     // 7. per-frame calls
-    m_update.ForEach([](Component* c) {
-        if (c->m_started) c->Update();
-    });
+    m_update.ForEach(
+        [](Component* c)
+        {
+            if (c->m_started) c->Update();
+        });
     // 8. routines and scheduled calls
     m_routines.ResumeDue(m_time.time, m_time.realTime, m_time.frameCount);
     RunInvokes();
     // 9. late calls
-    m_late.ForEach([](Component* c) {
-        if (c->m_started) c->LateUpdate();
-    });
+    m_late.ForEach(
+        [](Component* c)
+        {
+            if (c->m_started) c->LateUpdate();
+        });
     // 10. tweens and services
     RunTweens();
     m_audio->Tick(m_time.unscaledDeltaTime);
@@ -222,7 +237,8 @@ void Engine::Unregister(Tweener* t)
 {
     for (auto& x : m_tweens)
         if (x == t) x = nullptr;
-    if (!m_tweensWalking) m_tweens.erase(std::remove(m_tweens.begin(), m_tweens.end(), nullptr), m_tweens.end());
+    if (!m_tweensWalking)
+        m_tweens.erase(std::remove(m_tweens.begin(), m_tweens.end(), nullptr), m_tweens.end());
 }
 
 void Engine::RunTweens()
@@ -276,10 +292,12 @@ void Engine::RunInvokes()
     for (auto& i : m_invokes)
         if (!i.cancelled && i.due <= m_time.time) due.push_back(i);
     std::stable_sort(due.begin(), due.end(),
-                     [](const Invoke& a, const Invoke& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+                     [](const Invoke& a, const Invoke& b)
+                     { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     // Remove the due ones (repeating ones are put back with their next time) and the cancelled ones.
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(),
-                                   [&](const Invoke& i) { return i.cancelled || !i.target || i.due <= m_time.time; }),
+                                   [&](const Invoke& i)
+                                   { return i.cancelled || !i.target || i.due <= m_time.time; }),
                     m_invokes.end());
     m_dueInvokes = &due;
     for (m_dueIndex = 0; m_dueIndex < due.size(); ++m_dueIndex)
@@ -343,7 +361,8 @@ void Engine::RunDestruction()
 static void CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out)
 {
     out.push_back(o);
-    for (int i = 0; i < o->ChildCount(); ++i) CollectSubtree(o->Child(i), out);
+    for (int i = 0; i < o->ChildCount(); ++i)
+        CollectSubtree(o->Child(i), out);
 }
 
 void Engine::DestroyNow(Component* c)
@@ -449,23 +468,41 @@ void Engine::DestroyNow(SceneObject* root)
             }
 }
 
-void Engine::Bury(std::unique_ptr<SceneObject> o) { m_graveObjects.push_back(std::move(o)); }
-void Engine::Bury(std::unique_ptr<Component> c) { m_graveComponents.push_back(std::move(c)); }
+void Engine::Bury(std::unique_ptr<SceneObject> o)
+{
+    m_graveObjects.push_back(std::move(o));
+}
+void Engine::Bury(std::unique_ptr<Component> c)
+{
+    m_graveComponents.push_back(std::move(c));
+}
 
 // ---- static facades ----
 
 namespace Time
 {
-const TimeState& State() { return Engine::Get().Time(); }
-void SetTimeScale(float s) { Engine::Get().Time().timeScale = s < 0 ? 0 : s; }
+const TimeState& State()
+{
+    return Engine::Get().Time();
+}
+void SetTimeScale(float s)
+{
+    Engine::Get().Time().timeScale = s < 0 ? 0 : s;
+}
 } // namespace Time
 
 namespace Input
 {
-const InputState& State() { return Engine::Get().Input(); }
+const InputState& State()
+{
+    return Engine::Get().Input();
+}
 } // namespace Input
 
 namespace Screen
 {
-ScreenState& State() { return Engine::Get().Screen(); }
+ScreenState& State()
+{
+    return Engine::Get().Screen();
+}
 } // namespace Screen

@@ -192,7 +192,7 @@ private:
         float repeat;
         bool cancelled;
     };
-    std::vector<Invoke> m_invokes; // few at a time: scanned each frame
+    std::vector<Invoke> m_invokes;               // few at a time: scanned each frame
     std::vector<Invoke>* m_dueInvokes = nullptr; // the calls RunInvokes is running (cancellable meanwhile)
     size_t m_dueIndex = 0;                       // the one running now
 

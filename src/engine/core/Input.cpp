@@ -1,7 +1,13 @@
 #include "engine/core/Input.h"
 
-void InputState::PressKey(Key k) { m_events.push_back({Event::KeyDown, uint16_t(k)}); }
-void InputState::ReleaseKey(Key k) { m_events.push_back({Event::KeyUp, uint16_t(k)}); }
+void InputState::PressKey(Key k)
+{
+    m_events.push_back({Event::KeyDown, uint16_t(k)});
+}
+void InputState::ReleaseKey(Key k)
+{
+    m_events.push_back({Event::KeyUp, uint16_t(k)});
+}
 void InputState::PressMouse(int b)
 {
     if (b >= 0 && b < 3) m_events.push_back({Event::MouseDown, uint16_t(b)});
@@ -10,7 +16,10 @@ void InputState::ReleaseMouse(int b)
 {
     if (b >= 0 && b < 3) m_events.push_back({Event::MouseUp, uint16_t(b)});
 }
-void InputState::MovePointer(Vec2 p) { m_pointer = p; }
+void InputState::MovePointer(Vec2 p)
+{
+    m_pointer = p;
+}
 
 void InputState::BeginFrame()
 {

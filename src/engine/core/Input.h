@@ -11,12 +11,70 @@
 enum class Key : uint16_t
 {
     None = 0,
-    Escape, Return, Space, Backspace, Tab,
-    Left, Right, Up, Down,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, Delete,
+    Escape,
+    Return,
+    Space,
+    Backspace,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
+    Delete,
     Count
 };
 
@@ -54,7 +112,13 @@ private:
     static size_t Index(Key k) { return size_t(k) < size_t(Key::Count) ? size_t(k) : 0; }
     struct Event
     {
-        enum Kind : uint8_t { KeyDown, KeyUp, MouseDown, MouseUp } kind;
+        enum Kind : uint8_t
+        {
+            KeyDown,
+            KeyUp,
+            MouseDown,
+            MouseUp
+        } kind;
         uint16_t code;
     };
     std::vector<Event> m_events;
@@ -67,11 +131,32 @@ private:
 namespace Input
 {
 const InputState& State();
-inline bool GetKey(Key k) { return State().GetKey(k); }
-inline bool GetKeyDown(Key k) { return State().GetKeyDown(k); }
-inline bool GetKeyUp(Key k) { return State().GetKeyUp(k); }
-inline bool GetMouseButton(int b) { return State().GetMouseButton(b); }
-inline bool GetMouseButtonDown(int b) { return State().GetMouseButtonDown(b); }
-inline bool GetMouseButtonUp(int b) { return State().GetMouseButtonUp(b); }
-inline Vec2 MousePosition() { return State().PointerPosition(); }
+inline bool GetKey(Key k)
+{
+    return State().GetKey(k);
+}
+inline bool GetKeyDown(Key k)
+{
+    return State().GetKeyDown(k);
+}
+inline bool GetKeyUp(Key k)
+{
+    return State().GetKeyUp(k);
+}
+inline bool GetMouseButton(int b)
+{
+    return State().GetMouseButton(b);
+}
+inline bool GetMouseButtonDown(int b)
+{
+    return State().GetMouseButtonDown(b);
+}
+inline bool GetMouseButtonUp(int b)
+{
+    return State().GetMouseButtonUp(b);
+}
+inline Vec2 MousePosition()
+{
+    return State().PointerPosition();
+}
 } // namespace Input

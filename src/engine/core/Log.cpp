@@ -17,10 +17,14 @@ const char* Tag(LogLevel l)
 {
     switch (l)
     {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -37,10 +41,14 @@ void Write(LogLevel level, std::string_view message)
         std::fprintf(g_file, "[%s] %.*s\n", Tag(level), int(message.size()), message.data());
         if (level >= LogLevel::Warning) std::fflush(g_file);
     }
-    for (Capture* c = g_capture; c; c = c->m_previous) c->m_entries.push_back({level, std::string(message)});
+    for (Capture* c = g_capture; c; c = c->m_previous)
+        c->m_entries.push_back({level, std::string(message)});
 }
 
-void SetConsoleLevel(LogLevel level) { g_consoleLevel = level; }
+void SetConsoleLevel(LogLevel level)
+{
+    g_consoleLevel = level;
+}
 
 bool OpenFile(const std::string& path)
 {
@@ -56,12 +64,27 @@ void CloseFile()
     g_file = nullptr;
 }
 
-int WarningCount() { return g_warnings; }
-int ErrorCount() { return g_errors; }
-void ResetCounts() { g_warnings = g_errors = 0; }
+int WarningCount()
+{
+    return g_warnings;
+}
+int ErrorCount()
+{
+    return g_errors;
+}
+void ResetCounts()
+{
+    g_warnings = g_errors = 0;
+}
 
-Capture::Capture() : m_previous(g_capture) { g_capture = this; }
-Capture::~Capture() { g_capture = m_previous; }
+Capture::Capture() : m_previous(g_capture)
+{
+    g_capture = this;
+}
+Capture::~Capture()
+{
+    g_capture = m_previous;
+}
 
 int Capture::Count(LogLevel level, std::string_view needle) const
 {

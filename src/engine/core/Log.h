@@ -17,10 +17,22 @@ enum class LogLevel
 namespace Log
 {
 void Write(LogLevel level, std::string_view message);
-inline void Debug(std::string_view m) { Write(LogLevel::Debug, m); }
-inline void Info(std::string_view m) { Write(LogLevel::Info, m); }
-inline void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
-inline void Error(std::string_view m) { Write(LogLevel::Error, m); }
+inline void Debug(std::string_view m)
+{
+    Write(LogLevel::Debug, m);
+}
+inline void Info(std::string_view m)
+{
+    Write(LogLevel::Info, m);
+}
+inline void Warning(std::string_view m)
+{
+    Write(LogLevel::Warning, m);
+}
+inline void Error(std::string_view m)
+{
+    Write(LogLevel::Error, m);
+}
 
 /// Lowest level written to stderr (default Info; tests use Warning).
 void SetConsoleLevel(LogLevel level);

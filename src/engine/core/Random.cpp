@@ -9,13 +9,17 @@ uint64_t SplitMix(uint64_t& x)
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k)
+{
+    return (x << k) | (x >> (64 - k));
+}
 } // namespace
 
 void RandomSource::Seed(uint64_t seed)
 {
     uint64_t x = seed;
-    for (auto& s : m_state) s = SplitMix(x);
+    for (auto& s : m_state)
+        s = SplitMix(x);
 }
 
 uint32_t RandomSource::NextU32()
@@ -33,7 +37,10 @@ uint32_t RandomSource::NextU32()
     return uint32_t(result >> 32);
 }
 
-float RandomSource::Value() { return float(NextU32() >> 8) * (1.0f / 16777216.0f); }
+float RandomSource::Value()
+{
+    return float(NextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 int RandomSource::Range(int lo, int hi)
 {

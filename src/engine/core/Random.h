@@ -37,8 +37,20 @@ inline uint32_t HashU32(uint32_t x)
 namespace Random
 {
 RandomSource& Source();
-inline void Seed(uint64_t s) { Source().Seed(s); }
-inline float Value() { return Source().Value(); }
-inline int Range(int a, int b) { return Source().Range(a, b); }
-inline float Range(float a, float b) { return Source().Range(a, b); }
+inline void Seed(uint64_t s)
+{
+    Source().Seed(s);
+}
+inline float Value()
+{
+    return Source().Value();
+}
+inline int Range(int a, int b)
+{
+    return Source().Range(a, b);
+}
+inline float Range(float a, float b)
+{
+    return Source().Range(a, b);
+}
 } // namespace Random

@@ -2,8 +2,20 @@
 // Facts about the screen the game draws on (the window, or the simulated one when headless).
 #include "engine/math/Math.h"
 
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
-enum class PlatformKind { Desktop, Android, IPhone, Editor };
+enum class ScreenOrientation
+{
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight
+};
+enum class PlatformKind
+{
+    Desktop,
+    Android,
+    IPhone,
+    Editor
+};
 
 struct ScreenState
 {
@@ -28,7 +40,16 @@ struct ScreenState
 namespace Screen
 {
 ScreenState& State();
-inline int Width() { return State().width; }
-inline int Height() { return State().height; }
-inline Rect SafeArea() { return State().safeArea; }
+inline int Width()
+{
+    return State().width;
+}
+inline int Height()
+{
+    return State().height;
+}
+inline Rect SafeArea()
+{
+    return State().safeArea;
+}
 } // namespace Screen

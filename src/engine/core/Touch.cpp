@@ -5,9 +5,18 @@
 
 #include <algorithm>
 
-void TouchService::FingerDown(int id, Vec2 pos) { m_raw.push_back({Raw::Down, id, pos}); }
-void TouchService::FingerMove(int id, Vec2 pos) { m_raw.push_back({Raw::Move, id, pos}); }
-void TouchService::FingerUp(int id, Vec2 pos) { m_raw.push_back({Raw::Up, id, pos}); }
+void TouchService::FingerDown(int id, Vec2 pos)
+{
+    m_raw.push_back({Raw::Down, id, pos});
+}
+void TouchService::FingerMove(int id, Vec2 pos)
+{
+    m_raw.push_back({Raw::Move, id, pos});
+}
+void TouchService::FingerUp(int id, Vec2 pos)
+{
+    m_raw.push_back({Raw::Up, id, pos});
+}
 
 Finger* TouchService::FindFinger(int id)
 {
@@ -25,7 +34,8 @@ void TouchService::BeginFrame(const InputState& input, double realTime)
         f.down = false;
         f.lastScreenPosition = f.screenPosition;
     }
-    auto press = [&](int id, Vec2 pos) {
+    auto press = [&](int id, Vec2 pos)
+    {
         if (FindFinger(id)) return;
         Finger f;
         f.id = id;
@@ -70,7 +80,9 @@ void TouchService::Dispatch()
         {
             // A listener removed by an earlier one hears nothing more.
             const int lid = id;
-            if (std::any_of(m_listeners.begin(), m_listeners.end(), [lid](auto& p) { return p.first == lid; })) fn(f);
+            if (std::any_of(m_listeners.begin(), m_listeners.end(),
+                            [lid](auto& p) { return p.first == lid; }))
+                fn(f);
         }
 }
 

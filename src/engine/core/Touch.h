@@ -11,14 +11,14 @@ class Camera;
 
 struct Finger
 {
-    int id = 0;                    ///< 0 for the mouse; touch ids otherwise
-    Vec2 startScreenPosition{0};   ///< pixels, origin bottom-left
+    int id = 0;                  ///< 0 for the mouse; touch ids otherwise
+    Vec2 startScreenPosition{0}; ///< pixels, origin bottom-left
     Vec2 screenPosition{0};
     Vec2 lastScreenPosition{0};
-    double startTime = 0;          ///< real time of the press
+    double startTime = 0; ///< real time of the press
     bool startedOverUi = false;
-    bool down = false;             ///< pressed this frame
-    bool up = false;               ///< released this frame (kept one frame, then removed)
+    bool down = false; ///< pressed this frame
+    bool up = false;   ///< released this frame (kept one frame, then removed)
 };
 
 class TouchService
@@ -51,7 +51,12 @@ private:
     Finger* FindFinger(int id);
     struct Raw
     {
-        enum Kind { Down, Move, Up } kind;
+        enum Kind
+        {
+            Down,
+            Move,
+            Up
+        } kind;
         int id;
         Vec2 pos;
     };

@@ -1,7 +1,7 @@
 #include "engine/math/Math.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace Math
 {
@@ -41,9 +41,18 @@ float Angle(Vec2 a, Vec2 b)
     return std::acos(c) * kRad2Deg;
 }
 
-Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec2 Lerp(Vec2 a, Vec2 b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+Vec3 Lerp(Vec3 a, Vec3 b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t)
+{
+    return a + (b - a) * t;
+}
 
 Vec3 Slerp(Vec3 a, Vec3 b, float t)
 {
@@ -134,22 +143,26 @@ Quat SlerpUnclamped(Quat a, Quat b, float t)
         d = -d;
     }
     if (d > 0.9995f)
-        return Normalize(Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                              a.z + (b.z - a.z) * t));
+        return Normalize(
+            Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
     float theta = std::acos(std::min(d, 1.0f));
     float s = std::sin(theta);
     float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Normalize(Quat(a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb));
+    return Normalize(
+        Quat(a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb));
 }
 
-Quat Slerp(Quat a, Quat b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quat Slerp(Quat a, Quat b, float t)
+{
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quat Lerp(Quat a, Quat b, float t)
 {
     t = Clamp01(t);
     if (Dot(a, b) < 0) b = -b;
-    return Normalize(Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                          a.z + (b.z - a.z) * t));
+    return Normalize(
+        Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
 }
 
 Quat Normalize(Quat q)
@@ -159,7 +172,10 @@ Quat Normalize(Quat q)
     return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
 }
 
-Quat Inverse(Quat q) { return glm::inverse(q); }
+Quat Inverse(Quat q)
+{
+    return glm::inverse(q);
+}
 
 Quat LookRotation(Vec3 forward, Vec3 up)
 {
@@ -213,8 +229,14 @@ Vec3 MultiplyPoint(const Mat4& m, Vec3 p)
     Vec4 r = m * Vec4(p, 1.0f);
     return r.w != 0.0f ? Vec3(r) / r.w : Vec3(r);
 }
-Vec3 MultiplyPoint3x4(const Mat4& m, Vec3 p) { return Vec3(m * Vec4(p, 1.0f)); }
-Vec3 MultiplyVector(const Mat4& m, Vec3 v) { return Vec3(m * Vec4(v, 0.0f)); }
+Vec3 MultiplyPoint3x4(const Mat4& m, Vec3 p)
+{
+    return Vec3(m * Vec4(p, 1.0f));
+}
+Vec3 MultiplyVector(const Mat4& m, Vec3 v)
+{
+    return Vec3(m * Vec4(v, 0.0f));
+}
 
 Rgba Lerp(Rgba a, Rgba b, float t)
 {

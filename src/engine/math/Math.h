@@ -3,8 +3,8 @@
 // exact behaviour the game depends on (cut-offs, shorter-arc rule, Euler order).
 #define GLM_FORCE_XYZW_ONLY 0
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdint>
@@ -29,8 +29,8 @@ struct Rgba
     /// From 0xRRGGBB (alpha 1) or with explicit alpha.
     static constexpr Rgba Hex(uint32_t rgb, float alpha = 1.0f)
     {
-        return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f,
-                alpha};
+        return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
+                float(rgb & 0xFF) / 255.0f, alpha};
     }
     Vec4 ToVec4() const { return {r, g, b, a}; }
     bool operator==(const Rgba&) const = default;
@@ -45,12 +45,30 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 /// Smallest positive normal float (what the triangulation's convexity test compares against).
 inline constexpr float kEpsilon = 1.17549435e-38f;
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
-inline bool Approximately(float a, float b, float eps = 1e-5f) { return glm::abs(a - b) <= eps; }
+inline float Clamp01(float v)
+{
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Clamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v)
+{
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+}
+inline bool Approximately(float a, float b, float eps = 1e-5f)
+{
+    return glm::abs(a - b) <= eps;
+}
 /// Wraps an angle in degrees into [0, 360).
 float Repeat360(float degrees);
 
@@ -70,17 +88,29 @@ Vec3 Slerp(Vec3 a, Vec3 b, float t);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 
 /// Quaternion from the components in x, y, z, w order.
-inline Quat QuatXYZW(float x, float y, float z, float w) { return Quat(w, x, y, z); }
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat QuatXYZW(float x, float y, float z, float w)
+{
+    return Quat(w, x, y, z);
+}
+inline Quat Identity()
+{
+    return Quat(1, 0, 0, 0);
+}
 /// Rotation of `degrees` about `axis` (normalised here).
 Quat AngleAxis(float degrees, Vec3 axis);
 /// Euler angles in degrees, applied z first, then x, then y: q = Ry * Rx * Rz.
 Quat Euler(float xDeg, float yDeg, float zDeg);
-inline Quat Euler(Vec3 e) { return Euler(e.x, e.y, e.z); }
+inline Quat Euler(Vec3 e)
+{
+    return Euler(e.x, e.y, e.z);
+}
 /// The Euler angles of q, each in [0, 360).
 Vec3 EulerAngles(Quat q);
 /// Dot product of two quaternions.
-inline float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+inline float Dot(Quat a, Quat b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 /// Angle in degrees between two rotations.
 float Angle(Quat a, Quat b);
 /// Spherical interpolation on the shorter arc, t clamped to 0-1.
@@ -95,13 +125,16 @@ Quat LookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
 /// Rotation that turns direction `from` onto `to`.
 Quat FromToRotation(Vec3 from, Vec3 to);
 Quat RotateTowards(Quat from, Quat to, float maxDegrees);
-inline Vec3 Rotate(Quat q, Vec3 v) { return q * v; }
+inline Vec3 Rotate(Quat q, Vec3 v)
+{
+    return q * v;
+}
 
 /// Translation * rotation * scale.
 Mat4 TRS(Vec3 t, Quat r, Vec3 s);
-Vec3 MultiplyPoint(const Mat4& m, Vec3 p);      ///< with the perspective divide
-Vec3 MultiplyPoint3x4(const Mat4& m, Vec3 p);   ///< affine
-Vec3 MultiplyVector(const Mat4& m, Vec3 v);     ///< direction, no translation
+Vec3 MultiplyPoint(const Mat4& m, Vec3 p);    ///< with the perspective divide
+Vec3 MultiplyPoint3x4(const Mat4& m, Vec3 p); ///< affine
+Vec3 MultiplyVector(const Mat4& m, Vec3 v);   ///< direction, no translation
 
 /// Lerp of colours, t clamped.
 Rgba Lerp(Rgba a, Rgba b, float t);
@@ -137,7 +170,11 @@ struct Plane
 {
     Vec3 normal{0, 1, 0};
     float distance = 0; ///< plane is dot(normal, p) + distance = 0
-    static Plane FromNormalAndPoint(Vec3 n, Vec3 p) { Vec3 u = Normalize(n); return {u, -glm::dot(u, p)}; }
+    static Plane FromNormalAndPoint(Vec3 n, Vec3 p)
+    {
+        Vec3 u = Normalize(n);
+        return {u, -glm::dot(u, p)};
+    }
     /// Distance along the ray to the plane, or false when parallel or behind.
     bool Raycast(const Ray& r, float& enter) const;
 };

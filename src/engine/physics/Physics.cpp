@@ -7,10 +7,19 @@
 #include <algorithm>
 #include <cmath>
 
-void Collider::OnEnable() { Engine::Get().Register(this); }
-void Collider::OnDisable() { Engine::Get().Unregister(this); }
+void Collider::OnEnable()
+{
+    Engine::Get().Register(this);
+}
+void Collider::OnDisable()
+{
+    Engine::Get().Unregister(this);
+}
 
-SceneObject* RaycastHit::Object() const { return collider ? &collider->Object() : nullptr; }
+SceneObject* RaycastHit::Object() const
+{
+    return collider ? &collider->Object() : nullptr;
+}
 
 namespace
 {
@@ -175,7 +184,8 @@ std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t l
         Vec3 n;
         if (c->IntersectRay(r, maxDistance, d, n)) hits.push_back({r.GetPoint(d), n, d, c});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 

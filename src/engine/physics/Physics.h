@@ -16,7 +16,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     /// Distance along the world ray to this collider, with the world hit normal; false when missed.
-    virtual bool IntersectRay(const Ray& worldRay, float maxDistance, float& distance, Vec3& normal) const = 0;
+    virtual bool IntersectRay(const Ray& worldRay, float maxDistance, float& distance,
+                              Vec3& normal) const = 0;
 };
 
 /// Box given by centre and size in the object's local frame.
@@ -57,7 +58,9 @@ namespace Physics
 {
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 /// The nearest hit of enabled colliders on objects whose layer is in `layerMask`.
-std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity, uint32_t layerMask = 0xFFFFFFFFu);
+std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
+                                  uint32_t layerMask = 0xFFFFFFFFu);
 /// Every hit, nearest first.
-std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity, uint32_t layerMask = 0xFFFFFFFFu);
+std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
+                                   uint32_t layerMask = 0xFFFFFFFFu);
 } // namespace Physics

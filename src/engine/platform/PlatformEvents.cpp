@@ -17,24 +17,41 @@ Key KeyFromSdl(int k)
     if (k >= SDLK_F1 && k <= SDLK_F12) return Key(uint16_t(Key::F1) + uint16_t(k - SDLK_F1));
     switch (k)
     {
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_ESCAPE:
+        return Key::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftCtrl;
-    case SDLK_RCTRL: return Key::RightCtrl;
-    case SDLK_LALT: return Key::LeftAlt;
-    case SDLK_RALT: return Key::RightAlt;
-    case SDLK_DELETE: return Key::Delete;
-    default: return Key::None;
+    case SDLK_KP_ENTER:
+        return Key::Return;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    case SDLK_RSHIFT:
+        return Key::RightShift;
+    case SDLK_LCTRL:
+        return Key::LeftCtrl;
+    case SDLK_RCTRL:
+        return Key::RightCtrl;
+    case SDLK_LALT:
+        return Key::LeftAlt;
+    case SDLK_RALT:
+        return Key::RightAlt;
+    case SDLK_DELETE:
+        return Key::Delete;
+    default:
+        return Key::None;
     }
 }
 
@@ -81,13 +98,15 @@ std::optional<SafeAreaInsets> SafeAreaInsets::Parse(const std::string& spec, std
         const std::string& part = parts[i];
         long n = -1;
         auto r = std::from_chars(part.data(), part.data() + part.size(), n);
-        ok = !part.empty() && r.ec == std::errc() && r.ptr == part.data() + part.size() && n >= 0 && n <= 16384;
+        ok = !part.empty() && r.ec == std::errc() && r.ptr == part.data() + part.size() && n >= 0 &&
+             n <= 16384;
         v[i] = float(n);
     }
     if (!ok)
     {
-        error = "--safe-area takes top, bottom, left, right or LEFT,BOTTOM,RIGHT,TOP insets in pixels, not '" + spec +
-                "'";
+        error =
+            "--safe-area takes top, bottom, left, right or LEFT,BOTTOM,RIGHT,TOP insets in pixels, not '" +
+            spec + "'";
         return std::nullopt;
     }
     s.left = v[0];
@@ -179,31 +198,46 @@ void PlatformEvents::TouchFinger(Engine& engine, FingerPhase phase, int64_t fing
     Vec2 p{n.x * float(s.width), (1.0f - n.y) * float(s.height)};
     switch (phase)
     {
-    case FingerPhase::Down: engine.Touch().FingerDown(id, p); break;
-    case FingerPhase::Move: engine.Touch().FingerMove(id, p); break;
-    case FingerPhase::Up: engine.Touch().FingerUp(id, p); break;
+    case FingerPhase::Down:
+        engine.Touch().FingerDown(id, p);
+        break;
+    case FingerPhase::Move:
+        engine.Touch().FingerMove(id, p);
+        break;
+    case FingerPhase::Up:
+        engine.Touch().FingerUp(id, p);
+        break;
     }
 }
 
 void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
 {
-    auto windowSize = [](Uint32 windowId) {
+    auto windowSize = [](Uint32 windowId)
+    {
         int w = 0, h = 0;
         if (SDL_Window* win = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(win, &w, &h);
         return Vec2(float(w), float(h));
     };
     switch (e.type)
     {
-    case SDL_QUIT: m_close = true; break;
+    case SDL_QUIT:
+        m_close = true;
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event)
         {
-        case SDL_WINDOWEVENT_CLOSE: m_close = true; break;
+        case SDL_WINDOWEVENT_CLOSE:
+            m_close = true;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: SetMinimised(engine, true); break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetMinimised(engine, true);
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: SetMinimised(engine, false); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            SetMinimised(engine, false);
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         {
             int w = e.window.data1, h = e.window.data2;
@@ -211,7 +245,8 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
             Resize(engine, w, h);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         break;
     case SDL_KEYDOWN:
@@ -227,8 +262,8 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
     case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID)
         {
-            int b = e.button.button == SDL_BUTTON_LEFT    ? 0
-                    : e.button.button == SDL_BUTTON_RIGHT ? 1
+            int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                            : -1;
             MouseButton(engine, b, e.type == SDL_MOUSEBUTTONDOWN, {float(e.button.x), float(e.button.y)},
@@ -237,7 +272,8 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
         break;
     case SDL_MOUSEWHEEL:
         if (e.wheel.which != SDL_TOUCH_MOUSEID)
-            engine.Input().Scroll(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+            engine.Input().Scroll(
+                float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -248,6 +284,7 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
                                                  : FingerPhase::Up,
                     int64_t(e.tfinger.fingerId), {e.tfinger.x, e.tfinger.y});
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -33,7 +33,12 @@ struct SafeAreaInsets
     Rect On(int width, int height) const;
 };
 
-enum class FingerPhase : uint8_t { Down, Move, Up };
+enum class FingerPhase : uint8_t
+{
+    Down,
+    Move,
+    Up
+};
 
 class PlatformEvents
 {

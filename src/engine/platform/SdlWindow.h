@@ -17,7 +17,7 @@ struct WindowSettings
     int width = 540, height = 960;
     bool fullscreen = false;
     bool resizable = true;
-    bool hidden = false;     ///< no window on screen (offscreen rendering, tests)
+    bool hidden = false; ///< no window on screen (offscreen rendering, tests)
     bool vsync = false;
 };
 

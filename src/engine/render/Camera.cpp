@@ -5,8 +5,14 @@
 
 #include <algorithm>
 
-void Camera::OnEnable() { Engine::Get().Register(this); }
-void Camera::OnDisable() { Engine::Get().Unregister(this); }
+void Camera::OnEnable()
+{
+    Engine::Get().Register(this);
+}
+void Camera::OnDisable()
+{
+    Engine::Get().Unregister(this);
+}
 
 Rect Camera::PixelRect() const
 {

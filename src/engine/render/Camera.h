@@ -6,22 +6,27 @@
 
 #include <vector>
 
-enum class CameraClear : uint8_t { SolidColor, DepthOnly, Nothing };
+enum class CameraClear : uint8_t
+{
+    SolidColor,
+    DepthOnly,
+    Nothing
+};
 
 class Camera : public Component
 {
 public:
-    float fieldOfView = 60;        ///< vertical, degrees
+    float fieldOfView = 60; ///< vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
     bool orthographic = false;
-    float orthographicSize = 5;    ///< half the view height in world units
-    Rect viewport{0, 0, 1, 1};     ///< normalised
-    float depth = 0;               ///< cameras draw in increasing depth
+    float orthographicSize = 5; ///< half the view height in world units
+    Rect viewport{0, 0, 1, 1};  ///< normalised
+    float depth = 0;            ///< cameras draw in increasing depth
     uint32_t cullingMask = 0xFFFFFFFFu;
     CameraClear clear = CameraClear::SolidColor;
     Rgba background = Rgba::Hex(0x303a48);
-    bool isMain = false;           ///< answered by Camera::Main()
+    bool isMain = false; ///< answered by Camera::Main()
 
     void OnEnable() override;
     void OnDisable() override;

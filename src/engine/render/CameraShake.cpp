@@ -9,7 +9,10 @@
 
 namespace
 {
-uint32_t Hash(uint32_t x) { return HashU32(x); }
+uint32_t Hash(uint32_t x)
+{
+    return HashU32(x);
+}
 
 /// -1..1 for lattice point k of a channel.
 float Lattice(uint32_t seed, int channel, int k)
@@ -72,7 +75,10 @@ void CameraShake::Restore()
     m_posOffset = m_rotOffset = Vec3(0);
 }
 
-void CameraShake::OnDisable() { Restore(); }
+void CameraShake::OnDisable()
+{
+    Restore();
+}
 
 void CameraShake::LateUpdate()
 {
@@ -88,10 +94,13 @@ void CameraShake::LateUpdate()
     m_posOffset = m_rotOffset = Vec3(0);
     if (m_shakes.empty()) return;
 
-    for (Instance& i : m_shakes) i.age += dt;
+    for (Instance& i : m_shakes)
+        i.age += dt;
     m_shakes.erase(std::remove_if(m_shakes.begin(), m_shakes.end(),
-                                  [](const Instance& i) {
-                                      float start = i.fadeOutFrom >= 0 ? i.fadeOutFrom : std::max(0.0f, i.s.fadeIn);
+                                  [](const Instance& i)
+                                  {
+                                      float start =
+                                          i.fadeOutFrom >= 0 ? i.fadeOutFrom : std::max(0.0f, i.s.fadeIn);
                                       return i.age >= start + std::max(0.0f, i.s.fadeOut);
                                   }),
                    m_shakes.end());

@@ -15,10 +15,10 @@
 
 struct CameraShakeSettings
 {
-    float magnitude = 1.0f;           ///< overall strength (scales both influences)
-    float roughness = 14.0f;          ///< how fast it wobbles, in noise steps per second
-    float fadeIn = 0.03f;             ///< seconds to full strength
-    float fadeOut = 0.45f;            ///< seconds from full strength to rest
+    float magnitude = 1.0f;                     ///< overall strength (scales both influences)
+    float roughness = 14.0f;                    ///< how fast it wobbles, in noise steps per second
+    float fadeIn = 0.03f;                       ///< seconds to full strength
+    float fadeOut = 0.45f;                      ///< seconds from full strength to rest
     Vec3 positionInfluence{0.06f, 0.08f, 0.0f}; ///< world units along the camera's right, up, forward
     Vec3 rotationInfluence{0.8f, 0.5f, 1.2f};   ///< degrees of pitch, yaw and roll
 };

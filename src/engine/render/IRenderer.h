@@ -13,7 +13,11 @@ public:
     virtual void Render(Engine& engine) = 0;
     virtual const char* Name() const = 0;
     /// Reads the last rendered frame into an RGBA buffer and writes it as PNG; false if unsupported.
-    virtual bool SaveScreenshot(const std::string& path) { (void)path; return false; }
+    virtual bool SaveScreenshot(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
     virtual void SetVsync(bool on) { (void)on; }
     virtual void SetMsaa(int samples) { (void)samples; }
 };

@@ -34,7 +34,10 @@ public:
     bool HasColor(const std::string& prop) const { return m_colors.count(prop) != 0; }
     void SetFloat(const std::string& prop, float v) { m_floats[prop] = v; }
     float GetFloat(const std::string& prop, float fallback = 0) const;
-    void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> t) { m_textures[prop] = std::move(t); }
+    void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> t)
+    {
+        m_textures[prop] = std::move(t);
+    }
     std::shared_ptr<Texture2D> GetTexture(const std::string& prop) const;
 
     /// The main colour ("_Color").

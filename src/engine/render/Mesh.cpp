@@ -74,13 +74,15 @@ void Mesh::RecalculateNormals()
         {
             uint32_t a = tris[t], b = tris[t + 1], c = tris[t + 2];
             if (a >= m_vertices.size() || b >= m_vertices.size() || c >= m_vertices.size()) continue;
-            // Clockwise triangles seen from the front in a left-handed frame: (b-a) x (c-a) points to the viewer.
+            // Clockwise triangles seen from the front in a left-handed frame: (b-a) x (c-a) points to the
+            // viewer.
             Vec3 fn = glm::cross(m_vertices[b] - m_vertices[a], m_vertices[c] - m_vertices[a]);
             n[a] += fn;
             n[b] += fn;
             n[c] += fn;
         }
-    for (auto& v : n) v = Math::Normalize(v);
+    for (auto& v : n)
+        v = Math::Normalize(v);
     m_normals = std::move(n);
     Touch();
 }

@@ -2,8 +2,14 @@
 
 #include "engine/core/Engine.h"
 
-void Renderer::OnEnable() { Engine::Get().Register(this); }
-void Renderer::OnDisable() { Engine::Get().Unregister(this); }
+void Renderer::OnEnable()
+{
+    Engine::Get().Register(this);
+}
+void Renderer::OnDisable()
+{
+    Engine::Get().Unregister(this);
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m)
 {
@@ -32,5 +38,11 @@ const std::vector<std::shared_ptr<Material>>& Renderer::GetMaterials()
     return sharedMaterials;
 }
 
-void Light::OnEnable() { Engine::Get().Register(this); }
-void Light::OnDisable() { Engine::Get().Unregister(this); }
+void Light::OnEnable()
+{
+    Engine::Get().Register(this);
+}
+void Light::OnDisable()
+{
+    Engine::Get().Unregister(this);
+}

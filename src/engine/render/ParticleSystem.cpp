@@ -39,7 +39,8 @@ void ParticleSystem::Play()
     m_nextBurst = 0;
     m_playing = true;
     // Bursts at time 0 appear in the frame of the call, not one frame later.
-    while (m_nextBurst < bursts.size() && bursts[m_nextBurst].time <= 0) Emit(bursts[m_nextBurst++].count);
+    while (m_nextBurst < bursts.size() && bursts[m_nextBurst].time <= 0)
+        Emit(bursts[m_nextBurst++].count);
 }
 
 void ParticleSystem::Stop(bool clear)
@@ -50,7 +51,8 @@ void ParticleSystem::Stop(bool clear)
 
 void ParticleSystem::Emit(int count)
 {
-    for (int i = 0; i < count && int(m_particles.size()) < maxParticles; ++i) Spawn();
+    for (int i = 0; i < count && int(m_particles.size()) < maxParticles; ++i)
+        Spawn();
 }
 
 void ParticleSystem::Spawn()
@@ -112,7 +114,8 @@ void ParticleSystem::Simulate(float dt)
     if (!m_playing) return;
 
     m_time += dt;
-    while (m_nextBurst < bursts.size() && bursts[m_nextBurst].time <= m_time) Emit(bursts[m_nextBurst++].count);
+    while (m_nextBurst < bursts.size() && bursts[m_nextBurst].time <= m_time)
+        Emit(bursts[m_nextBurst++].count);
     if (emissionRate > 0)
     {
         m_emitDebt += emissionRate * dt;
@@ -126,7 +129,8 @@ void ParticleSystem::Simulate(float dt)
         {
             m_time = std::fmod(m_time, std::max(duration, 1e-3f));
             m_nextBurst = 0;
-            while (m_nextBurst < bursts.size() && bursts[m_nextBurst].time <= m_time) Emit(bursts[m_nextBurst++].count);
+            while (m_nextBurst < bursts.size() && bursts[m_nextBurst].time <= m_time)
+                Emit(bursts[m_nextBurst++].count);
         }
         else
             m_playing = false;
@@ -191,23 +195,29 @@ std::shared_ptr<Texture2D> MakeSprite(const char* name, float (*shape)(float, fl
 
 std::shared_ptr<Texture2D> ParticleSystem::SoftDotTexture()
 {
-    static std::shared_ptr<Texture2D> t = MakeSprite("SoftDot", [](float u, float v) {
-        float d = std::sqrt(u * u + v * v);
-        float k = Math::Clamp01(1 - d);
-        return k * k * (3 - 2 * k);
-    });
+    static std::shared_ptr<Texture2D> t = MakeSprite("SoftDot",
+                                                     [](float u, float v)
+                                                     {
+                                                         float d = std::sqrt(u * u + v * v);
+                                                         float k = Math::Clamp01(1 - d);
+                                                         return k * k * (3 - 2 * k);
+                                                     });
     return t;
 }
 
 std::shared_ptr<Texture2D> ParticleSystem::SparkleTexture()
 {
-    static std::shared_ptr<Texture2D> t = MakeSprite("Sparkle", [](float u, float v) {
-        float d = std::sqrt(u * u + v * v);
-        float core = Math::Clamp01(1 - d * 2.2f);
-        // Two thin rays along the axes, fading towards the tips.
-        float rays = std::max(Math::Clamp01(1 - std::abs(u) * 9) * Math::Clamp01(1 - std::abs(v)),
-                              Math::Clamp01(1 - std::abs(v) * 9) * Math::Clamp01(1 - std::abs(u)));
-        return std::max(core * core, rays * rays);
-    });
+    static std::shared_ptr<Texture2D> t =
+        MakeSprite("Sparkle",
+                   [](float u, float v)
+                   {
+                       float d = std::sqrt(u * u + v * v);
+                       float core = Math::Clamp01(1 - d * 2.2f);
+                       // Two thin rays along the axes, fading towards the tips.
+                       float rays =
+                           std::max(Math::Clamp01(1 - std::abs(u) * 9) * Math::Clamp01(1 - std::abs(v)),
+                                    Math::Clamp01(1 - std::abs(v) * 9) * Math::Clamp01(1 - std::abs(u)));
+                       return std::max(core * core, rays * rays);
+                   });
     return t;
 }

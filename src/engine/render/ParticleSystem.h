@@ -21,7 +21,12 @@
 
 class Texture2D;
 
-enum class ParticleShape : uint8_t { Point, Sphere, Cone };
+enum class ParticleShape : uint8_t
+{
+    Point,
+    Sphere,
+    Cone
+};
 
 struct ParticleBurst
 {
@@ -55,27 +60,27 @@ public:
     ParticleSystem();
 
     // Settings (set before Play; changing them while playing is fine too)
-    float duration = 1;            ///< seconds of one emission cycle
-    bool looping = false;          ///< start a new cycle when one ends
-    bool playOnAwake = false;     ///< starts by itself before its first frame
-    float emissionRate = 0;        ///< particles per second while a cycle runs
+    float duration = 1;       ///< seconds of one emission cycle
+    bool looping = false;     ///< start a new cycle when one ends
+    bool playOnAwake = false; ///< starts by itself before its first frame
+    float emissionRate = 0;   ///< particles per second while a cycle runs
     std::vector<ParticleBurst> bursts;
     int maxParticles = 1000;
     ParticleShape shape = ParticleShape::Sphere;
     float shapeRadius = 0.1f;
-    float coneAngle = 25;          ///< degrees from the emitter's +y, for the cone
+    float coneAngle = 25; ///< degrees from the emitter's +y, for the cone
     float lifetimeMin = 0.8f, lifetimeMax = 1.4f;
     float speedMin = 1, speedMax = 3;
     float sizeMin = 0.05f, sizeMax = 0.15f;
-    float sizeAtEnd = 0.2f;        ///< size factor at the end of a particle's life
-    Rgba colorA = Rgba::White();   ///< start colours are drawn between A and B
+    float sizeAtEnd = 0.2f;      ///< size factor at the end of a particle's life
+    Rgba colorA = Rgba::White(); ///< start colours are drawn between A and B
     Rgba colorB = Rgba::White();
-    float fadeIn = 0.05f;          ///< fraction of the life spent fading in
-    float fadeOut = 0.5f;          ///< fraction of the life spent fading out
-    Vec3 gravity{0, -2, 0};        ///< world units per second squared
-    float drag = 0.5f;             ///< fraction of speed lost per second
-    float rotationSpeedMax = 180;  ///< sprites spin at up to this rate either way
-    bool unscaledTime = false;     ///< run on real time (keeps playing while the game is paused)
+    float fadeIn = 0.05f;         ///< fraction of the life spent fading in
+    float fadeOut = 0.5f;         ///< fraction of the life spent fading out
+    Vec3 gravity{0, -2, 0};       ///< world units per second squared
+    float drag = 0.5f;            ///< fraction of speed lost per second
+    float rotationSpeedMax = 180; ///< sprites spin at up to this rate either way
+    bool unscaledTime = false;    ///< run on real time (keeps playing while the game is paused)
 
     void Start() override;
     void Update() override;

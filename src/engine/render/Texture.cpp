@@ -14,7 +14,10 @@ Texture2D::Texture2D(int width, int height, bool mipChain, bool linear)
 {
 }
 
-static uint8_t ToByte(float v) { return uint8_t(std::lround(Math::Clamp01(v) * 255.0f)); }
+static uint8_t ToByte(float v)
+{
+    return uint8_t(std::lround(Math::Clamp01(v) * 255.0f));
+}
 
 void Texture2D::SetPixel(int x, int y, Rgba c)
 {
@@ -41,7 +44,8 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path)
     unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!px)
     {
-        Log::Error(Cat("Cannot read the picture ", path, ": ", stbi_failure_reason() ? stbi_failure_reason() : "?"));
+        Log::Error(
+            Cat("Cannot read the picture ", path, ": ", stbi_failure_reason() ? stbi_failure_reason() : "?"));
         return nullptr;
     }
     auto t = std::make_shared<Texture2D>(w, h);

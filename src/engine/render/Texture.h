@@ -8,8 +8,17 @@
 #include <string>
 #include <vector>
 
-enum class TextureFilter : uint8_t { Point, Bilinear, Trilinear };
-enum class TextureWrap : uint8_t { Repeat, Clamp };
+enum class TextureFilter : uint8_t
+{
+    Point,
+    Bilinear,
+    Trilinear
+};
+enum class TextureWrap : uint8_t
+{
+    Repeat,
+    Clamp
+};
 
 class Texture2D
 {

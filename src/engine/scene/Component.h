@@ -100,7 +100,8 @@ template <class T> constexpr uint8_t TickFlagsOf()
 {
     uint8_t f = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) f |= kTickUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>) f |= kTickFixed;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
+        f |= kTickFixed;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>) f |= kTickLate;
     return f;
 }

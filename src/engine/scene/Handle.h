@@ -62,4 +62,7 @@ private:
     std::shared_ptr<LifeToken> m_life;
 };
 
-template <class T> Handle<T> MakeHandle(T* p) { return Handle<T>(p); }
+template <class T> Handle<T> MakeHandle(T* p)
+{
+    return Handle<T>(p);
+}

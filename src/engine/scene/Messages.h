@@ -27,7 +27,8 @@ class Component;
 constexpr uint32_t HashName(std::string_view s)
 {
     uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ uint8_t(c)) * 16777619u;
+    for (char c : s)
+        h = (h ^ uint8_t(c)) * 16777619u;
     return h;
 }
 
@@ -86,9 +87,7 @@ struct MessageEntry
         MessageEntry e;
         e.name = name;
         e.hash = HashName(name);
-        e.call = [](Component* c, const Value& v) {
-            T::Call(static_cast<typename T::Class*>(c), Method, v);
-        };
+        e.call = [](Component* c, const Value& v) { T::Call(static_cast<typename T::Class*>(c), Method, v); };
         return e;
     }
 };

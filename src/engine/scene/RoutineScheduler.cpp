@@ -94,12 +94,22 @@ void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
 
 // ---- Scheduler ----
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler()
+{
+    Clear();
+}
 
-RoutineScheduler& RoutineScheduler::Current() { return Engine::Get().Routines(); }
-std::shared_ptr<RoutineState> RoutineScheduler::Running() { return g_running; }
+RoutineScheduler& RoutineScheduler::Current()
+{
+    return Engine::Get().Routines();
+}
+std::shared_ptr<RoutineState> RoutineScheduler::Running()
+{
+    return g_running;
+}
 
-std::shared_ptr<RoutineState> RoutineScheduler::Adopt(Component* owner, std::coroutine_handle<Routine::promise_type> h)
+std::shared_ptr<RoutineState> RoutineScheduler::Adopt(Component* owner,
+                                                      std::coroutine_handle<Routine::promise_type> h)
 {
     auto s = std::make_shared<RoutineState>();
     s->handle = h;
@@ -201,7 +211,8 @@ void RoutineScheduler::DrainTimers(TimerQueue& q, double now, uint64_t frame)
         }
         Resume(t.state);
     }
-    for (auto& t : early) q.push(std::move(t));
+    for (auto& t : early)
+        q.push(std::move(t));
 }
 
 void RoutineScheduler::ResumeDue(double gameTime, double realTime, uint64_t frame)
@@ -259,7 +270,8 @@ void RoutineScheduler::Clear()
 {
     // Everything still suspended: the queues, and (recursively) whoever waits for those.
     std::vector<std::shared_ptr<RoutineState>> all;
-    for (auto& w : m_nextFrame) all.push_back(w.state);
+    for (auto& w : m_nextFrame)
+        all.push_back(w.state);
     while (!m_game.empty())
     {
         all.push_back(m_game.top().state);
@@ -270,14 +282,16 @@ void RoutineScheduler::Clear()
         all.push_back(m_real.top().state);
         m_real.pop();
     }
-    for (auto& w : m_conditions) all.push_back(w.state);
+    for (auto& w : m_conditions)
+        all.push_back(w.state);
     m_nextFrame.clear();
     m_conditions.clear();
     for (size_t i = 0; i < all.size(); ++i)
     {
         auto waiters = std::move(all[i]->waiters);
         all[i]->waiters.clear();
-        for (auto& w : waiters) all.push_back(std::move(w));
+        for (auto& w : waiters)
+            all.push_back(std::move(w));
     }
     for (auto& s : all)
     {

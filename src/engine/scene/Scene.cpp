@@ -52,11 +52,15 @@ Scene* SceneManager::DoLoad(const std::string& name)
     m_active = previousActive ? previousActive : s;
     s->m_loaded = true;
     auto listeners = m_listeners;
-    for (auto& [id, f] : listeners) f(*s);
+    for (auto& [id, f] : listeners)
+        f(*s);
     return s;
 }
 
-Scene* SceneManager::LoadAdditive(const std::string& name) { return DoLoad(name); }
+Scene* SceneManager::LoadAdditive(const std::string& name)
+{
+    return DoLoad(name);
+}
 
 void SceneManager::LoadAdditiveAsync(const std::string& name, std::function<void(Scene&)> onLoaded)
 {
@@ -100,16 +104,19 @@ void SceneManager::Unload(const std::string& name)
 
 Scene* SceneManager::LoadSingle(const std::string& name)
 {
-    while (!m_scenes.empty()) Unload(m_scenes.back()->Name());
+    while (!m_scenes.empty())
+        Unload(m_scenes.back()->Name());
     m_active = nullptr;
     return DoLoad(name);
 }
 
 void SceneManager::UnloadAll()
 {
-    while (!m_scenes.empty()) Unload(m_scenes.back()->Name());
+    while (!m_scenes.empty())
+        Unload(m_scenes.back()->Name());
     if (m_persistent)
-        while (!m_persistent->m_roots.empty()) Engine::Get().DestroyNow(m_persistent->m_roots.back().get());
+        while (!m_persistent->m_roots.empty())
+            Engine::Get().DestroyNow(m_persistent->m_roots.back().get());
     m_active = nullptr;
 }
 
@@ -150,7 +157,8 @@ void SceneManager::MakePersistent(SceneObject* root)
         SceneObject* o = stack.back();
         stack.pop_back();
         o->m_scene = &to;
-        for (int i = 0; i < o->ChildCount(); ++i) stack.push_back(o->Child(i));
+        for (int i = 0; i < o->ChildCount(); ++i)
+            stack.push_back(o->Child(i));
     }
 }
 

@@ -26,7 +26,8 @@ int Value::AsInt(int fallback) const
 
 // ---- SceneObject ----
 
-SceneObject::SceneObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene), m_transform(this)
+SceneObject::SceneObject(std::string name, Scene* scene)
+    : m_name(std::move(name)), m_scene(scene), m_transform(this)
 {
     Engine::Get().CountObject(1);
 }
@@ -133,7 +134,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive)
         SceneObject* o = stack.back();
         stack.pop_back();
         subtree.emplace_back(o);
-        for (int i = o->ChildCount() - 1; i >= 0; --i) stack.push_back(o->Child(i));
+        for (int i = o->ChildCount() - 1; i >= 0; --i)
+            stack.push_back(o->Child(i));
     }
     for (auto& h : subtree)
     {
@@ -149,7 +151,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive)
         SceneObject* o = h.Get();
         if (!o) continue;
         std::vector<Handle<Component>> comps;
-        for (auto& c : o->m_components) comps.emplace_back(c.get());
+        for (auto& c : o->m_components)
+            comps.emplace_back(c.get());
         for (auto& ch : comps)
             if (Component* c = ch.Get())
             {
@@ -162,7 +165,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive)
 void SceneObject::SetLayerRecursively(int layer)
 {
     m_layer = layer;
-    for (auto& c : m_transform.m_children) c->SetLayerRecursively(layer);
+    for (auto& c : m_transform.m_children)
+        c->SetLayerRecursively(layer);
 }
 
 int SceneObject::SendMessage(std::string_view method, const Value& arg, bool requireReceiver)
@@ -196,7 +200,8 @@ void CollectReceivers(const SceneObject& o, std::string_view method, uint32_t h,
     for (auto& c : o.Components())
         if (c->IsAlive())
             if (const MessageEntry* e = c->Messages().Find(method, h)) out.push_back({c.get(), e});
-    for (int i = 0; i < o.ChildCount(); ++i) CollectReceivers(*o.Child(i), method, h, out);
+    for (int i = 0; i < o.ChildCount(); ++i)
+        CollectReceivers(*o.Child(i), method, h, out);
 }
 } // namespace
 
@@ -225,7 +230,10 @@ Component::~Component()
     if (Engine::Exists()) Engine::Get().CountComponent(-1);
 }
 
-Transform& Component::GetTransform() const { return m_object->GetTransform(); }
+Transform& Component::GetTransform() const
+{
+    return m_object->GetTransform();
+}
 
 void Component::SetEnabled(bool enabled)
 {
@@ -265,17 +273,30 @@ void Component::StopAllRoutines()
     auto all = std::move(m_routines);
     m_routines.clear();
     auto& sched = Engine::Get().Routines();
-    for (auto& s : all) sched.Stop(s);
+    for (auto& s : all)
+        sched.Stop(s);
 }
 
-void Component::Invoke(std::string_view method, float delay) { Engine::Get().ScheduleInvoke(this, method, delay, 0); }
+void Component::Invoke(std::string_view method, float delay)
+{
+    Engine::Get().ScheduleInvoke(this, method, delay, 0);
+}
 void Component::InvokeRepeating(std::string_view method, float delay, float repeat)
 {
     Engine::Get().ScheduleInvoke(this, method, delay, repeat > 0 ? repeat : 0.0001f);
 }
-void Component::CancelInvoke() { Engine::Get().CancelInvokes(this, {}, true); }
-void Component::CancelInvoke(std::string_view method) { Engine::Get().CancelInvokes(this, method, false); }
-bool Component::IsInvoking(std::string_view method) const { return Engine::Get().HasInvoke(this, method); }
+void Component::CancelInvoke()
+{
+    Engine::Get().CancelInvokes(this, {}, true);
+}
+void Component::CancelInvoke(std::string_view method)
+{
+    Engine::Get().CancelInvokes(this, method, false);
+}
+bool Component::IsInvoking(std::string_view method) const
+{
+    return Engine::Get().HasInvoke(this, method);
+}
 
 bool Component::SendMessage(std::string_view method, const Value& arg, bool requireReceiver)
 {

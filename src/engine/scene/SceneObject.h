@@ -93,7 +93,8 @@ public:
     {
         if (!includeInactive && !m_activeInHierarchy) return;
         GetComponents(out);
-        for (const auto& ch : m_transform.m_children) ch->GetComponentsInChildren(out, includeInactive);
+        for (const auto& ch : m_transform.m_children)
+            ch->GetComponentsInChildren(out, includeInactive);
     }
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
     {

@@ -16,10 +16,22 @@ std::map<std::string, TemplateBuilder, std::less<>>& Registry()
 }
 } // namespace
 
-void Register(const std::string& path, TemplateBuilder builder) { Registry()[path] = std::move(builder); }
-void Unregister(const std::string& path) { Registry().erase(path); }
-bool Exists(std::string_view path) { return Registry().find(path) != Registry().end(); }
-void Clear() { Registry().clear(); }
+void Register(const std::string& path, TemplateBuilder builder)
+{
+    Registry()[path] = std::move(builder);
+}
+void Unregister(const std::string& path)
+{
+    Registry().erase(path);
+}
+bool Exists(std::string_view path)
+{
+    return Registry().find(path) != Registry().end();
+}
+void Clear()
+{
+    Registry().clear();
+}
 
 SceneObject* Instantiate(std::string_view path, SceneObject* parent, bool quiet)
 {

@@ -8,14 +8,21 @@
 
 Transform::~Transform() = default;
 
-const std::shared_ptr<LifeToken>& Transform::Life() const { return m_owner->Life(); }
-bool Transform::IsAlive() const { return m_owner->IsAlive(); }
+const std::shared_ptr<LifeToken>& Transform::Life() const
+{
+    return m_owner->Life();
+}
+bool Transform::IsAlive() const
+{
+    return m_owner->IsAlive();
+}
 
 void Transform::MarkDirty()
 {
     if (m_dirty) return; // invariant: a dirty transform has only dirty descendants
     m_dirty = true;
-    for (auto& c : m_children) c->m_transform.MarkDirty();
+    for (auto& c : m_children)
+        c->m_transform.MarkDirty();
 }
 
 void Transform::Recompute() const
@@ -67,7 +74,10 @@ void Transform::SetLocalPose(Vec3 p, Quat r)
     MarkDirty();
 }
 
-Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+Vec3 Transform::Position() const
+{
+    return Vec3(LocalToWorld()[3]);
+}
 
 Quat Transform::Rotation() const
 {
@@ -78,7 +88,8 @@ Quat Transform::Rotation() const
 Vec3 Transform::LossyScale() const
 {
     Vec3 s = m_localScale;
-    for (SceneObject* p = m_parent; p; p = p->Parent()) s *= p->GetTransform().m_localScale;
+    for (SceneObject* p = m_parent; p; p = p->Parent())
+        s *= p->GetTransform().m_localScale;
     return s;
 }
 
@@ -130,7 +141,10 @@ void Transform::Translate(Vec3 d, bool world)
         SetPosition(Position() + TransformDirection(d));
 }
 
-Transform* Transform::Parent() const { return m_parent ? &m_parent->GetTransform() : nullptr; }
+Transform* Transform::Parent() const
+{
+    return m_parent ? &m_parent->GetTransform() : nullptr;
+}
 
 Transform* Transform::GetChild(int i) const
 {
@@ -168,7 +182,8 @@ bool Transform::IsChildOf(const Transform* ancestor) const
 Transform* Transform::Root()
 {
     Transform* t = this;
-    while (t->Parent()) t = t->Parent();
+    while (t->Parent())
+        t = t->Parent();
     return t;
 }
 
@@ -203,7 +218,8 @@ void Transform::SetSiblingIndex(int index)
 void Transform::SetSceneRecursive(SceneObject* o, Scene* s)
 {
     o->m_scene = s;
-    for (int i = 0; i < o->ChildCount(); ++i) SetSceneRecursive(o->Child(i), s);
+    for (int i = 0; i < o->ChildCount(); ++i)
+        SetSceneRecursive(o->Child(i), s);
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose)
@@ -248,7 +264,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose)
             m_localPosition = pt.InverseTransformPoint(wp);
             m_localRotation = Math::Normalize(Math::Inverse(pt.Rotation()) * wr);
             Vec3 ps = pt.LossyScale();
-            m_localScale = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+            m_localScale =
+                Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
         }
         else
         {

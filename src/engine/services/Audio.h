@@ -34,7 +34,7 @@ class RecordingAudio : public IAudio
 public:
     struct Call
     {
-        std::string op;    ///< "sound", "stop", "music", "stopmusic", "mute", "music_enabled"
+        std::string op; ///< "sound", "stop", "music", "stopmusic", "mute", "music_enabled"
         std::string name;
         float value = 0;
     };

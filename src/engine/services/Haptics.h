@@ -5,7 +5,19 @@
 #include <string_view>
 #include <vector>
 
-enum class HapticImpact : uint8_t { None, Selection, Success, Warning, Failure, Light, Medium, Heavy, Rigid, Soft };
+enum class HapticImpact : uint8_t
+{
+    None,
+    Selection,
+    Success,
+    Warning,
+    Failure,
+    Light,
+    Medium,
+    Heavy,
+    Rigid,
+    Soft
+};
 
 class IHaptics
 {
@@ -22,7 +34,8 @@ public:
     /// An advanced pattern: the iOS pattern text, Android timings (ms, starting with a pause) and
     /// amplitudes (0-255), repeated from `repeatIndex` or once when -1.
     virtual void PlayPattern(std::string_view iosPattern, const std::vector<int64_t>& androidTimings,
-                             const std::vector<int>& androidAmplitudes, int repeatIndex, HapticImpact fallback) = 0;
+                             const std::vector<int>& androidAmplitudes, int repeatIndex,
+                             HapticImpact fallback) = 0;
     virtual void Tick(float realDelta) { (void)realDelta; }
 };
 

@@ -29,7 +29,10 @@ std::string MemoryPreferences::GetString(const std::string& key, const std::stri
     return fallback;
 }
 
-FilePreferences::FilePreferences(std::string path) : m_path(std::move(path)) { Load(); }
+FilePreferences::FilePreferences(std::string path) : m_path(std::move(path))
+{
+    Load();
+}
 
 void FilePreferences::Load()
 {
@@ -50,7 +53,8 @@ void FilePreferences::Load()
             if (it->is_number_integer())
             {
                 auto v = it->get<int64_t>();
-                if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("value of " + it.key() + " out of range");
+                if (v < INT32_MIN || v > INT32_MAX)
+                    throw std::runtime_error("value of " + it.key() + " out of range");
                 values[it.key()] = int(v);
             }
             else if (it->is_string())
@@ -68,7 +72,8 @@ void FilePreferences::Load()
     m_wasCorrupt = true;
     // Never overwrite an earlier unreadable copy: the first is "<file>.corrupt", later ones are numbered.
     std::string aside = m_path + ".corrupt";
-    for (int n = 1; fs::exists(aside, ec) && n < 10000; ++n) aside = Cat(m_path, ".", n, ".corrupt");
+    for (int n = 1; fs::exists(aside, ec) && n < 10000; ++n)
+        aside = Cat(m_path, ".", n, ".corrupt");
     fs::rename(m_path, aside, ec);
     if (ec)
     {
@@ -76,8 +81,8 @@ void FilePreferences::Load()
         fs::copy_file(m_path, aside, ec);
     }
     if (ec)
-        Log::Error(Cat("Preferences file ", m_path, " could not be read (", why, ") nor set aside (", ec.message(),
-                       "); the game starts from defaults and the next save replaces it"));
+        Log::Error(Cat("Preferences file ", m_path, " could not be read (", why, ") nor set aside (",
+                       ec.message(), "); the game starts from defaults and the next save replaces it"));
     else
         Log::Error(Cat("Preferences file ", m_path, " could not be read (", why, "); it was kept as ", aside,
                        " and the game starts from defaults"));

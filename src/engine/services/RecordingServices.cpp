@@ -51,13 +51,15 @@ void RecordingAudio::SetMusicEnabled(bool e)
 void RecordingAudio::Tick(float dt)
 {
     if (m_paused) return;
-    for (auto& p : m_playing) p.left -= dt;
+    for (auto& p : m_playing)
+        p.left -= dt;
     std::erase_if(m_playing, [](const Playing& p) { return p.left <= 0; });
 }
 
 int RecordingAudio::CountPlayed(std::string_view event) const
 {
-    return int(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.op == "sound" && c.name == event; }));
+    return int(std::count_if(calls.begin(), calls.end(),
+                             [&](const Call& c) { return c.op == "sound" && c.name == event; }));
 }
 
 int RecordingAudio::CountOp(std::string_view op) const
@@ -91,8 +93,8 @@ void RecordingHaptics::PlayImpact(HapticImpact impact)
     calls.push_back(c);
 }
 
-void RecordingHaptics::PlayPattern(std::string_view, const std::vector<int64_t>&, const std::vector<int>&, int,
-                                   HapticImpact fallback)
+void RecordingHaptics::PlayPattern(std::string_view, const std::vector<int64_t>&, const std::vector<int>&,
+                                   int, HapticImpact fallback)
 {
     Call c{"pattern"};
     c.impact = fallback;

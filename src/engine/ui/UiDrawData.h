@@ -12,19 +12,19 @@ class Texture2D;
 
 struct UiVertex
 {
-    Vec2 position;  ///< screen pixels
+    Vec2 position; ///< screen pixels
     Vec2 uv;
-    Rgba color;     ///< multiplied with the texture (premultiplied alpha is not used)
+    Rgba color; ///< multiplied with the texture (premultiplied alpha is not used)
 };
 
 struct UiBatch
 {
     std::shared_ptr<Texture2D> texture; ///< nullptr: plain colour
-    bool alphaIsCoverage = false;       ///< true for glyph textures: sample .a as coverage, colour from vertices
+    bool alphaIsCoverage = false; ///< true for glyph textures: sample .a as coverage, colour from vertices
     bool hasClip = false;
-    Rect clip;                          ///< screen pixels
+    Rect clip; ///< screen pixels
     std::vector<UiVertex> vertices;
-    std::vector<uint32_t> indices;      ///< three per triangle, into this batch's vertices
+    std::vector<uint32_t> indices; ///< three per triangle, into this batch's vertices
 };
 
 struct UiDrawData

@@ -9,7 +9,8 @@ float SignedArea(const std::vector<Vec2>& points)
 {
     const size_t n = points.size();
     float a = 0.0f;
-    for (size_t p = n - 1, q = 0; q < n; p = q++) a += points[p].x * points[q].y - points[q].x * points[p].y;
+    for (size_t p = n - 1, q = 0; q < n; p = q++)
+        a += points[p].x * points[q].y - points[q].x * points[p].y;
     return a * 0.5f;
 }
 
@@ -41,10 +42,12 @@ public:
             m_cellOf[i] = uint32_t(CellY(pts[i].y) * m_nx + CellX(pts[i].x));
             ++m_start[m_cellOf[i] + 1];
         }
-        for (size_t c = 1; c < m_start.size(); ++c) m_start[c] += m_start[c - 1];
+        for (size_t c = 1; c < m_start.size(); ++c)
+            m_start[c] += m_start[c - 1];
         m_items.resize(n);
         std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
-        for (size_t i = 0; i < n; ++i) m_items[fill[m_cellOf[i]]++] = uint32_t(i);
+        for (size_t i = 0; i < n; ++i)
+            m_items[fill[m_cellOf[i]]++] = uint32_t(i);
     }
 
     int CellX(float x) const { return Cell(x - m_minX, m_invW, m_nx); }
@@ -116,7 +119,8 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
     // Walk order: counter-clockwise.
     std::vector<uint32_t> order(n);
     const bool ccw = SignedArea(points) > 0.0f;
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(ccw ? i : n - 1 - i);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = uint32_t(ccw ? i : n - 1 - i);
 
     std::vector<Vec2> pts(n);
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
@@ -133,9 +137,11 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
     if (!finite || !std::isfinite(maxX - minX) || !std::isfinite(maxY - minY))
     {
         std::vector<uint32_t> identity(n);
-        for (size_t k = 0; k < n; ++k) identity[k] = uint32_t(k);
+        for (size_t k = 0; k < n; ++k)
+            identity[k] = uint32_t(k);
         std::vector<uint32_t> out = TriangulatePlain(pts, identity);
-        for (auto& i : out) i = order[i];
+        for (auto& i : out)
+            i = order[i];
         return out;
     }
 
@@ -165,9 +171,11 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
         {
             const float x0 = std::min(a.x, std::min(b.x, c.x)), x1 = std::max(a.x, std::max(b.x, c.x));
             const float y0 = std::min(a.y, std::min(b.y, c.y)), y1 = std::max(a.y, std::max(b.y, c.y));
-            ear = !grid.Any(x0, y0, x1, y1, [&](uint32_t p) {
-                return !removed[p] && p != u && p != v && p != w && InsideOrOn(a, b, c, pts[p]);
-            });
+            ear =
+                !grid.Any(x0, y0, x1, y1,
+                          [&](uint32_t p) {
+                              return !removed[p] && p != u && p != v && p != w && InsideOrOn(a, b, c, pts[p]);
+                          });
         }
         if (ear)
         {

@@ -16,9 +16,15 @@ namespace
 {
 using Poly = std::vector<glm::dvec2>;
 
-double Cross(glm::dvec2 o, glm::dvec2 a, glm::dvec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double Cross(glm::dvec2 o, glm::dvec2 a, glm::dvec2 b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int Sign(double v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 bool OnSegment(glm::dvec2 a, glm::dvec2 b, glm::dvec2 p)
 {
@@ -29,10 +35,11 @@ bool OnSegment(glm::dvec2 a, glm::dvec2 b, glm::dvec2 p)
 /// Segments a-b and c-d share any point.
 bool SegmentsTouch(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 d)
 {
-    const int d1 = Sign(Cross(c, d, a)), d2 = Sign(Cross(c, d, b)), d3 = Sign(Cross(a, b, c)), d4 = Sign(Cross(a, b, d));
+    const int d1 = Sign(Cross(c, d, a)), d2 = Sign(Cross(c, d, b)), d3 = Sign(Cross(a, b, c)),
+              d4 = Sign(Cross(a, b, d));
     if (d1 * d2 < 0 && d3 * d4 < 0) return true;
-    return (d1 == 0 && OnSegment(c, d, a)) || (d2 == 0 && OnSegment(c, d, b)) || (d3 == 0 && OnSegment(a, b, c)) ||
-           (d4 == 0 && OnSegment(a, b, d));
+    return (d1 == 0 && OnSegment(c, d, a)) || (d2 == 0 && OnSegment(c, d, b)) ||
+           (d3 == 0 && OnSegment(a, b, c)) || (d4 == 0 && OnSegment(a, b, d));
 }
 
 /// Segments cross at a point inside both (not at an end, not along a shared line).
@@ -41,7 +48,8 @@ bool SegmentsCrossProperly(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 
     const double scale = std::max({glm::length(b - a), glm::length(d - c), 1e-12});
     const double eps = 1e-9 * scale * scale;
     const double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
-    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+           ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
 }
 
 double SegmentDistance(glm::dvec2 a, glm::dvec2 b, glm::dvec2 p)
@@ -55,7 +63,8 @@ double SegmentDistance(glm::dvec2 a, glm::dvec2 b, glm::dvec2 p)
 double BoundaryDistance(const Poly& poly, glm::dvec2 p)
 {
     double best = INFINITY;
-    for (size_t i = 0, n = poly.size(); i < n; ++i) best = std::min(best, SegmentDistance(poly[i], poly[(i + 1) % n], p));
+    for (size_t i = 0, n = poly.size(); i < n; ++i)
+        best = std::min(best, SegmentDistance(poly[i], poly[(i + 1) % n], p));
     return best;
 }
 
@@ -96,14 +105,16 @@ struct Box
     }
     bool Overlaps(const Box& o, double margin = 0) const
     {
-        return mn.x <= o.mx.x + margin && o.mn.x <= mx.x + margin && mn.y <= o.mx.y + margin && o.mn.y <= mx.y + margin;
+        return mn.x <= o.mx.x + margin && o.mn.x <= mx.x + margin && mn.y <= o.mx.y + margin &&
+               o.mn.y <= mx.y + margin;
     }
 };
 
 Box BoxOf(const Poly& poly)
 {
     Box b;
-    for (auto p : poly) b.Add(p);
+    for (auto p : poly)
+        b.Add(p);
     return b;
 }
 
@@ -148,7 +159,8 @@ std::optional<Crossing> FindSelfContact(const Poly& poly)
                 // Neighbours share one corner; they fault only when they run back along each other.
                 const glm::dvec2 shared = b == a + 1 ? p1 : p0;
                 const glm::dvec2 u = (b == a + 1 ? p0 : p1) - shared, v = (b == a + 1 ? q1 : q0) - shared;
-                if (std::abs(u.x * v.y - u.y * v.x) <= 1e-12 * (glm::dot(u, u) + glm::dot(v, v)) && glm::dot(u, v) > 0)
+                if (std::abs(u.x * v.y - u.y * v.x) <= 1e-12 * (glm::dot(u, u) + glm::dot(v, v)) &&
+                    glm::dot(u, v) > 0)
                     return Crossing{a, b};
                 continue;
             }
@@ -161,12 +173,14 @@ std::optional<Crossing> FindSelfContact(const Poly& poly)
 Poly ToBoard(const std::vector<Vec2>& pts, double scale, Vec2 offset = {0, 0})
 {
     Poly out(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) out[i] = glm::dvec2(pts[i]) * scale + glm::dvec2(offset);
+    for (size_t i = 0; i < pts.size(); ++i)
+        out[i] = glm::dvec2(pts[i]) * scale + glm::dvec2(offset);
     return out;
 }
 
 /// Checks one outline's shape; false when it is too broken for the later checks.
-bool CheckOutline(const std::vector<Vec2>& pts, double scale, const std::string& what, std::vector<std::string>& out)
+bool CheckOutline(const std::vector<Vec2>& pts, double scale, const std::string& what,
+                  std::vector<std::string>& out)
 {
     if (pts.size() < 3)
     {
@@ -178,12 +192,14 @@ bool CheckOutline(const std::vector<Vec2>& pts, double scale, const std::string&
     for (size_t i = 0, n = poly.size(); i < n; ++i)
         if (poly[i] == poly[(i + 1) % n])
         {
-            out.push_back(Cat(what, " has points ", i, " and ", (i + 1) % n, " at the same place ", Fmt(poly[i])));
+            out.push_back(
+                Cat(what, " has points ", i, " and ", (i + 1) % n, " at the same place ", Fmt(poly[i])));
             return false;
         }
     if (auto c = FindSelfContact(poly))
     {
-        out.push_back(Cat(what, " is not simple: its edges ", c->a, " and ", c->b, " meet near ", Fmt(poly[(c->b) % poly.size()])));
+        out.push_back(Cat(what, " is not simple: its edges ", c->a, " and ", c->b, " meet near ",
+                          Fmt(poly[(c->b) % poly.size()])));
         return false;
     }
     if (Area(poly) <= 0)
@@ -199,7 +215,8 @@ bool CheckOutline(const std::vector<Vec2>& pts, double scale, const std::string&
 std::optional<glm::dvec2> FindNarrowPlace(const std::vector<Vec2>& pts, float scale)
 {
     std::vector<Vec2> scaled(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) scaled[i] = pts[i] * scale;
+    for (size_t i = 0; i < pts.size(); ++i)
+        scaled[i] = pts[i] * scale;
     const std::vector<Vec2> normals = MeshGenerator::CalculateOutwardNormals(scaled);
     const size_t n = scaled.size();
     Poly p(n), q(n);
@@ -230,15 +247,18 @@ bool Overlap(const Poly& a, const Poly& b, double tolerance)
     for (size_t i = 0; i < a.size(); ++i)
         for (size_t j = 0; j < b.size(); ++j)
             if (SegmentsCrossProperly(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) return true;
-    auto anyInside = [&](const Poly& x, const Poly& y) {
+    auto anyInside = [&](const Poly& x, const Poly& y)
+    {
         for (auto v : x)
             if (StrictlyInside(y, v, tolerance)) return true;
         // Coinciding outlines have no vertex strictly inside; the insides of their triangles tell.
         std::vector<Vec2> xf(x.size());
-        for (size_t i = 0; i < x.size(); ++i) xf[i] = Vec2(x[i]);
+        for (size_t i = 0; i < x.size(); ++i)
+            xf[i] = Vec2(x[i]);
         const auto tris = EarClipping::Triangulate(xf);
         for (size_t t = 0; t + 2 < tris.size(); t += 3)
-            if (StrictlyInside(y, (x[tris[t]] + x[tris[t + 1]] + x[tris[t + 2]]) / 3.0, tolerance)) return true;
+            if (StrictlyInside(y, (x[tris[t]] + x[tris[t + 1]] + x[tris[t + 2]]) / 3.0, tolerance))
+                return true;
         return false;
     };
     return anyInside(a, b) || anyInside(b, a);
@@ -255,7 +275,8 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
     }
     const auto& puzzle = *record.m_PuzzleObject;
     const double scale = puzzle.m_Scale;
-    if (!(scale > 0) || !std::isfinite(scale)) out.push_back(Cat("the scale ", scale, " is not a positive number"));
+    if (!(scale > 0) || !std::isfinite(scale))
+        out.push_back(Cat("the scale ", scale, " is not a positive number"));
     if (puzzle.m_Pieces.empty()) out.push_back("the level has no pieces");
 
     const bool masterOk = CheckOutline(puzzle.m_MasterObject.m_Points, scale, "the master outline", out);
@@ -275,7 +296,8 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
                 out.push_back(Cat(what, " screw ", s, " at ", Fmt(sp), " lies outside the piece"));
             else if (double d = BoundaryDistance(poly, sp); d < kBevelInset - 1e-4)
                 out.push_back(Cat(what, " screw ", s, " at ", Fmt(sp), " is ", Fmt(d),
-                                  " from the outline, on the bevel (it needs at least ", Fmt(kBevelInset, 1), ")"));
+                                  " from the outline, on the bevel (it needs at least ", Fmt(kBevelInset, 1),
+                                  ")"));
         }
         if (auto at = FindNarrowPlace(piece.m_Points, float(scale)))
             out.push_back(Cat(what, " is narrower than ", Fmt(kMinPieceWidth, 1), " near ", Fmt(*at),
@@ -291,8 +313,9 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
         const Box b = BoxOf(placed[i]);
         if (b.mn.x < -kBoardHalfWidth || b.mx.x > kBoardHalfWidth || b.mn.y < -kBoardHalfHeight ||
             b.mx.y > kBoardHalfHeight)
-            out.push_back(Cat("piece ", i, " leaves the board at its board place: it spans ", Fmt(b.mn), " to ",
-                              Fmt(b.mx), ", the board ", Fmt(glm::dvec2(-kBoardHalfWidth, -kBoardHalfHeight)), " to ",
+            out.push_back(Cat("piece ", i, " leaves the board at its board place: it spans ", Fmt(b.mn),
+                              " to ", Fmt(b.mx), ", the board ",
+                              Fmt(glm::dvec2(-kBoardHalfWidth, -kBoardHalfHeight)), " to ",
                               Fmt(glm::dvec2(kBoardHalfWidth, kBoardHalfHeight))));
     }
     const double tol = 1e-4;
@@ -330,7 +353,8 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
     }
     return out;
 }
-std::vector<std::string> CheckOutlineShape(const std::vector<Vec2>& points, float scale, const std::string& what)
+std::vector<std::string> CheckOutlineShape(const std::vector<Vec2>& points, float scale,
+                                           const std::string& what)
 {
     std::vector<std::string> out;
     if (CheckOutline(points, scale, what, out))

@@ -23,5 +23,6 @@ std::vector<std::string> Check(const PuzzleLevelData& record);
 
 /// The checks of one outline on its own (3+ points, simple, counter-clockwise, nowhere narrower
 /// than 0.6 at `scale`), each problem starting with `what`. For tools that cut pieces.
-std::vector<std::string> CheckOutlineShape(const std::vector<Vec2>& points, float scale, const std::string& what);
+std::vector<std::string> CheckOutlineShape(const std::vector<Vec2>& points, float scale,
+                                           const std::string& what);
 } // namespace LevelCheck

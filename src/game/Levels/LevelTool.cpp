@@ -46,11 +46,13 @@ int Check()
             problems.push_back("cannot be read: " + error);
         else
             problems = LevelCheck::Check(*record);
-        for (const std::string& p : problems) std::printf("%s: %s\n", f.name.c_str(), p.c_str());
+        for (const std::string& p : problems)
+            std::printf("%s: %s\n", f.name.c_str(), p.c_str());
         if (!problems.empty()) ++failed;
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "%zu level records checked in %s, %d with problems\n", files.size(), folder.c_str(), failed);
+    std::fprintf(stderr, "%zu level records checked in %s, %d with problems\n", files.size(), folder.c_str(),
+                 failed);
     return failed == 0 ? 0 : 1;
 }
 
@@ -97,15 +99,18 @@ std::string ParseExport(const std::vector<std::string>& args, bool isMesh, Expor
     }
     if (e.record.empty()) return args[0] + " needs a RECORD (a record name or a record file)";
     if (e.out.empty()) return args[0] + " needs --out FILE";
-    if (e.master && (e.piece >= 0 || e.outline)) return "--master builds the whole object; it takes no --piece or --outline";
-    if (!e.master && e.piece < 0) return isMesh ? "mesh needs --piece I or --master" : "preview needs --piece I";
+    if (e.master && (e.piece >= 0 || e.outline))
+        return "--master builds the whole object; it takes no --piece or --outline";
+    if (!e.master && e.piece < 0)
+        return isMesh ? "mesh needs --piece I or --master" : "preview needs --piece I";
     return {};
 }
 
 std::shared_ptr<PuzzleLevelData> LoadRecord(const std::string& record, std::string& where, std::string& error)
 {
     std::error_code ec;
-    const bool isPath = record.find('/') != std::string::npos || (record.size() > 5 && record.ends_with(".json"));
+    const bool isPath =
+        record.find('/') != std::string::npos || (record.size() > 5 && record.ends_with(".json"));
     if (isPath && fs::is_regular_file(record, ec))
         where = record;
     else
@@ -147,9 +152,9 @@ bool WriteObj(const Mesh& mesh, const std::string& path, const std::string& titl
     const auto& tris = mesh.Triangles(0);
     for (size_t t = 0; t + 2 < tris.size(); t += 3)
     {
-        std::snprintf(buf, sizeof buf, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", tris[t] + 1, tris[t] + 1, tris[t] + 1,
-                      tris[t + 1] + 1, tris[t + 1] + 1, tris[t + 1] + 1, tris[t + 2] + 1, tris[t + 2] + 1,
-                      tris[t + 2] + 1);
+        std::snprintf(buf, sizeof buf, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", tris[t] + 1, tris[t] + 1,
+                      tris[t] + 1, tris[t + 1] + 1, tris[t + 1] + 1, tris[t + 1] + 1, tris[t + 2] + 1,
+                      tris[t + 2] + 1, tris[t + 2] + 1);
         f << buf;
     }
     f.flush();
@@ -176,14 +181,16 @@ int Export(const std::vector<std::string>& args, bool isMesh)
     if (!e.master && size_t(e.piece) >= puzzle.m_Pieces.size())
         return BadArguments(Cat("record ", record->name, " has ", puzzle.m_Pieces.size(), " pieces (0 to ",
                                 puzzle.m_Pieces.size() - 1, "), not piece ", e.piece));
-    const auto& points = e.master ? puzzle.m_MasterObject.m_Points : puzzle.m_Pieces[size_t(e.piece)].m_Points;
+    const auto& points =
+        e.master ? puzzle.m_MasterObject.m_Points : puzzle.m_Pieces[size_t(e.piece)].m_Points;
     const std::string what = e.master ? "master" : Cat("piece ", e.piece);
     if (isMesh)
     {
         auto mesh = e.outline ? OutlineGenerator::BuildOutlineMesh(points, puzzle.m_Scale)
                               : MeshGenerator::BuildMesh(points, puzzle.m_Scale, false);
-        const std::string title = Cat(record->name, " ", what, e.outline ? " outline ribbon" : " mesh", ": ",
-                                      mesh->VertexCount(), " vertices, ", mesh->Triangles(0).size() / 3, " triangles");
+        const std::string title =
+            Cat(record->name, " ", what, e.outline ? " outline ribbon" : " mesh", ": ", mesh->VertexCount(),
+                " vertices, ", mesh->Triangles(0).size() / 3, " triangles");
         if (!WriteObj(*mesh, e.out, title, error))
         {
             std::fprintf(stderr, "joinwright levels: %s\n", error.c_str());

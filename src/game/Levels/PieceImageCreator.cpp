@@ -47,11 +47,13 @@ void PieceImageCreator::FloodFill(Grid& imageArray, Vec2i pt, int sideLength)
     uint8_t* cells = imageArray.cells.data();
     const size_t side = size_t(sideLength);
     // Runs are found with memchr/memrchr (cells hold 0 or 1), which scan many cells per step.
-    auto firstMarked = [](const uint8_t* from, size_t n) -> size_t {
+    auto firstMarked = [](const uint8_t* from, size_t n) -> size_t
+    {
         const void* hit = std::memchr(from, 1, n);
         return hit ? size_t(static_cast<const uint8_t*>(hit) - from) : n;
     };
-    auto firstFree = [](const uint8_t* from, size_t n) -> size_t {
+    auto firstFree = [](const uint8_t* from, size_t n) -> size_t
+    {
         const void* hit = std::memchr(from, 0, n);
         return hit ? size_t(static_cast<const uint8_t*>(hit) - from) : n;
     };
@@ -95,7 +97,8 @@ void PieceImageCreator::RasterizeOutline(const std::vector<Vec2>& outlinePoints,
     const float k = std::min(kFit / size.x, kFit / size.y);
     std::vector<Vec2i> cells(n);
     for (size_t i = 0; i < n; ++i)
-        cells[i] = Vec2i(int(k * (outlinePoints[i].x - c.x) + kCentre), int(k * (outlinePoints[i].y - c.y) + kCentre));
+        cells[i] = Vec2i(int(k * (outlinePoints[i].x - c.x) + kCentre),
+                         int(k * (outlinePoints[i].y - c.y) + kCentre));
     for (size_t i = 0; i < n; ++i)
     {
         const Vec2i a = cells[i], b = cells[(i + 1) % n];
@@ -104,7 +107,8 @@ void PieceImageCreator::RasterizeOutline(const std::vector<Vec2>& outlinePoints,
     FloodFill(grid, Vec2i(0, 0), kSize);
 }
 
-std::shared_ptr<Texture2D> PieceImageCreator::CreatePreviewTextureFromOutline(const std::vector<Vec2>& outlinePoints)
+std::shared_ptr<Texture2D>
+PieceImageCreator::CreatePreviewTextureFromOutline(const std::vector<Vec2>& outlinePoints)
 {
     auto texture = std::make_shared<Texture2D>(kSize, kSize, true, true);
     texture->filter = TextureFilter::Trilinear;
@@ -123,7 +127,8 @@ std::shared_ptr<Texture2D> PieceImageCreator::CreatePreviewTextureFromOutline(co
             mx = glm::max(mx, p);
         }
         const Vec2 size = mx - mn;
-        drawable = drawable && size.x > 0 && size.y > 0 && std::isfinite(kFit / size.x) && std::isfinite(kFit / size.y);
+        drawable = drawable && size.x > 0 && size.y > 0 && std::isfinite(kFit / size.x) &&
+                   std::isfinite(kFit / size.y);
     }
     if (!drawable)
     {

@@ -10,13 +10,14 @@ std::optional<Pieces> Cut(const std::vector<Vec2>& points, int startIndex, int e
                           const std::vector<Vec2>& innerPoints, std::string* error)
 {
     const int n = int(points.size());
-    auto fail = [&](std::string message) -> std::optional<Pieces> {
+    auto fail = [&](std::string message) -> std::optional<Pieces>
+    {
         if (error) *error = std::move(message);
         return std::nullopt;
     };
     if (startIndex < 0 || startIndex >= n || endIndex < 0 || endIndex >= n)
-        return fail(Cat("the cut runs from point ", startIndex, " to point ", endIndex, " of a polygon of ", n,
-                        " points"));
+        return fail(Cat("the cut runs from point ", startIndex, " to point ", endIndex, " of a polygon of ",
+                        n, " points"));
     if (startIndex == endIndex) return fail(Cat("the cut starts and ends at the same point ", startIndex));
     if (innerPoints.empty()) return fail("the cut has no point inside the polygon");
 
@@ -34,7 +35,8 @@ std::optional<Pieces> Cut(const std::vector<Vec2>& points, int startIndex, int e
     out.piece1.insert(out.piece1.end(), points.begin() + std::ptrdiff_t(e), points.end());
     out.piece2.reserve(inner.size() + e - s + 1);
     out.piece2.insert(out.piece2.end(), inner.rbegin(), inner.rend());
-    out.piece2.insert(out.piece2.end(), points.begin() + std::ptrdiff_t(s), points.begin() + std::ptrdiff_t(e) + 1);
+    out.piece2.insert(out.piece2.end(), points.begin() + std::ptrdiff_t(s),
+                      points.begin() + std::ptrdiff_t(e) + 1);
     return out;
 }
 
@@ -44,6 +46,7 @@ CutVectorObject(const PuzzleEditor::VectorObject& object, int startIndex, int en
 {
     auto pieces = Cut(object.m_Points, startIndex, endIndex, innerPoints, error);
     if (!pieces) return std::nullopt;
-    return std::make_pair(PuzzleEditor::VectorObject(pieces->piece1), PuzzleEditor::VectorObject(pieces->piece2));
+    return std::make_pair(PuzzleEditor::VectorObject(pieces->piece1),
+                          PuzzleEditor::VectorObject(pieces->piece2));
 }
 } // namespace PolygonCut

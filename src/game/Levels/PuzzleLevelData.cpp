@@ -42,10 +42,12 @@ public:
         return Number(j[0], path + "[0]", limit, out.x) && Number(j[1], path + "[1]", limit, out.y);
     }
 
-    bool PointList(const json& j, const std::string& path, float limit, size_t maxCount, std::vector<Vec2>& out)
+    bool PointList(const json& j, const std::string& path, float limit, size_t maxCount,
+                   std::vector<Vec2>& out)
     {
         if (!j.is_array()) return Fail(path + " is " + TypeName(j) + ", not a list of [x, y] pairs");
-        if (j.size() > maxCount) return Fail(Cat(path, " has ", j.size(), " entries (at most ", maxCount, ")"));
+        if (j.size() > maxCount)
+            return Fail(Cat(path, " has ", j.size(), " entries (at most ", maxCount, ")"));
         out.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i)
             if (!Point(j[i], Cat(path, "[", i, "]"), limit, out[i])) return false;
@@ -75,9 +77,11 @@ public:
             return false;
         // The mesh, ribbon and preview all read the first point: an empty outline cannot be built.
         if (out.m_Points.empty()) return Fail(path + ".m_Points is empty (an outline needs points)");
-        if (!Point(*off, path + ".m_Offset", PuzzleLevelLimits::kMaxBoardCoordinate, out.m_Offset)) return false;
+        if (!Point(*off, path + ".m_Offset", PuzzleLevelLimits::kMaxBoardCoordinate, out.m_Offset))
+            return false;
         return PointList(*scr, path + ".m_ScrewPositions", PuzzleLevelLimits::kMaxBoardCoordinate,
-                         needScrewLimit ? PuzzleLevelLimits::kMaxScrewsPerPiece : PuzzleLevelLimits::kMaxPointsPerPolygon,
+                         needScrewLimit ? PuzzleLevelLimits::kMaxScrewsPerPiece
+                                        : PuzzleLevelLimits::kMaxPointsPerPolygon,
                          out.m_ScrewPositions);
     }
 
@@ -91,19 +95,22 @@ public:
         const json* pieces = master ? Field(*po, "m_PuzzleObject", "m_Pieces") : nullptr;
         const json* scale = pieces ? Field(*po, "m_PuzzleObject", "m_Scale") : nullptr;
         if (!scale) return false;
-        if (!Number(*scale, "m_PuzzleObject.m_Scale", PuzzleLevelLimits::kMaxScale, out.m_Scale)) return false;
+        if (!Number(*scale, "m_PuzzleObject.m_Scale", PuzzleLevelLimits::kMaxScale, out.m_Scale))
+            return false;
         if (!(out.m_Scale >= PuzzleLevelLimits::kMinScale))
             return Fail(Cat("m_PuzzleObject.m_Scale is ", out.m_Scale, "; it must be at least ",
                             PuzzleLevelLimits::kMinScale));
         if (!Object(*master, "m_PuzzleObject.m_MasterObject", out.m_MasterObject, false)) return false;
-        if (!pieces->is_array()) return Fail("m_PuzzleObject.m_Pieces is " + TypeName(*pieces) + ", not a list");
+        if (!pieces->is_array())
+            return Fail("m_PuzzleObject.m_Pieces is " + TypeName(*pieces) + ", not a list");
         if (pieces->empty()) return Fail("m_PuzzleObject.m_Pieces is empty (a level needs pieces)");
         if (pieces->size() > PuzzleLevelLimits::kMaxPieces)
             return Fail(Cat("m_PuzzleObject.m_Pieces has ", pieces->size(), " pieces (at most ",
                             PuzzleLevelLimits::kMaxPieces, ")"));
         out.m_Pieces.resize(pieces->size());
         for (size_t i = 0; i < pieces->size(); ++i)
-            if (!Object((*pieces)[i], Cat("m_PuzzleObject.m_Pieces[", i, "]"), out.m_Pieces[i], true)) return false;
+            if (!Object((*pieces)[i], Cat("m_PuzzleObject.m_Pieces[", i, "]"), out.m_Pieces[i], true))
+                return false;
         return true;
     }
 
@@ -117,14 +124,22 @@ private:
     {
         switch (j.type())
         {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "a list";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::binary: return "binary data";
-        case json::value_t::discarded: return "unreadable";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::binary:
+            return "binary data";
+        case json::value_t::discarded:
+            return "unreadable";
+        default:
+            return "a number";
         }
     }
 };
@@ -183,11 +198,13 @@ void AppendObject(std::string& out, const VectorObject& o, const std::string& in
 
 namespace PuzzleLevelIO
 {
-std::shared_ptr<PuzzleLevelData> Parse(const std::string& jsonText, const std::string& name, std::string& error)
+std::shared_ptr<PuzzleLevelData> Parse(const std::string& jsonText, const std::string& name,
+                                       std::string& error)
 {
     if (jsonText.size() > PuzzleLevelLimits::kMaxFileBytes)
     {
-        error = Cat("the file is ", jsonText.size(), " bytes (at most ", PuzzleLevelLimits::kMaxFileBytes, ")");
+        error =
+            Cat("the file is ", jsonText.size(), " bytes (at most ", PuzzleLevelLimits::kMaxFileBytes, ")");
         return nullptr;
     }
     json root;
@@ -293,7 +310,8 @@ bool IsValidRecordName(const std::string& name, std::string& error)
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F)
         {
-            error = "the record name '" + name + "' may not contain path separators, ':' or control characters";
+            error =
+                "the record name '" + name + "' may not contain path separators, ':' or control characters";
             return false;
         }
     if (name.size() > 128)

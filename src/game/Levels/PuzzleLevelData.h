@@ -38,8 +38,8 @@ public:
         /// Copies `points` into a list of its own.
         explicit VectorObject(const std::vector<Vec2>& points) : m_Points(points) {}
 
-        std::vector<Vec2> m_Points;         ///< trace units, counter-clockwise
-        Vec2 m_Offset{0, 0};                ///< board units: the move of the piece from its place in the master
+        std::vector<Vec2> m_Points; ///< trace units, counter-clockwise
+        Vec2 m_Offset{0, 0};        ///< board units: the move of the piece from its place in the master
         std::vector<Vec2> m_ScrewPositions; ///< board units, relative to the piece's origin
 
         bool operator==(const VectorObject&) const = default;
@@ -98,7 +98,8 @@ inline constexpr const char* kFolder = "PuzzleLevels";
 
 /// Parses one record from JSON text. On failure returns nullptr and sets `error` to what is wrong
 /// (e.g. "m_PuzzleObject.m_Pieces[2].m_Points[7][0] is not a finite number").
-std::shared_ptr<PuzzleLevelData> Parse(const std::string& jsonText, const std::string& name, std::string& error);
+std::shared_ptr<PuzzleLevelData> Parse(const std::string& jsonText, const std::string& name,
+                                       std::string& error);
 
 /// Reads one record file; the record's name is the file name without ".json".
 std::shared_ptr<PuzzleLevelData> LoadFile(const std::string& path, std::string& error);

@@ -31,13 +31,15 @@ std::vector<Vec2> OutwardNormals(const std::vector<Vec2>& p)
 }
 
 /// Orders a triangle so that it faces along `normal` (clockwise as seen from that side).
-void AddTri(std::vector<uint32_t>& tris, const std::vector<Vec3>& v, uint32_t a, uint32_t b, uint32_t c, Vec3 normal)
+void AddTri(std::vector<uint32_t>& tris, const std::vector<Vec3>& v, uint32_t a, uint32_t b, uint32_t c,
+            Vec3 normal)
 {
     if (glm::dot(glm::cross(v[b] - v[a], v[c] - v[a]), normal) < 0) std::swap(b, c);
     tris.insert(tris.end(), {a, b, c});
 }
 
-SceneObject* AddMesh(const char* name, SceneObject* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat)
+SceneObject* AddMesh(const char* name, SceneObject* parent, std::shared_ptr<Mesh> mesh,
+                     std::shared_ptr<Material> mat)
 {
     SceneObject* o = SceneObject::Create(name, parent);
     o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
@@ -59,7 +61,9 @@ std::vector<Vec2> RegularPolygon(int n, float r, float phase = 0)
 std::vector<Vec2> RoundedRect(float hw, float hh, float radius, int perCorner)
 {
     std::vector<Vec2> p;
-    const Vec2 centres[4] = {{hw - radius, -hh + radius}, {hw - radius, hh - radius}, {-hw + radius, hh - radius},
+    const Vec2 centres[4] = {{hw - radius, -hh + radius},
+                             {hw - radius, hh - radius},
+                             {-hw + radius, hh - radius},
                              {-hw + radius, -hh + radius}};
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i <= perCorner; ++i)
@@ -107,7 +111,8 @@ std::shared_ptr<Mesh> BuildPreviewSlab(const std::vector<Vec2>& poly)
         float normalUp;       // y of the normal (horizontal part follows)
     };
     const float s30 = 0.5f, c30 = 0.8660254f;
-    const Ring rings[5] = {{0, 0, 1}, {0.1f, -0.05f, c30}, {0.2f, -0.1f, s30}, {0.3f, -0.2f, 0}, {0.3f, -0.375f, 0}};
+    const Ring rings[5] = {
+        {0, 0, 1}, {0.1f, -0.05f, c30}, {0.2f, -0.1f, s30}, {0.3f, -0.2f, 0}, {0.3f, -0.375f, 0}};
     const float horiz[5] = {0, s30, c30, 1, 1};
     for (int r = 0; r < 5; ++r)
         for (size_t i = 0; i < n; ++i)
@@ -118,18 +123,22 @@ std::shared_ptr<Mesh> BuildPreviewSlab(const std::vector<Vec2>& poly)
             uv.push_back(r == 0 ? q : Vec2(q.x - rings[r].height * N[i].x, q.y - rings[r].height * N[i].y));
         }
     // Front face: a fan (the preview's shapes are convex).
-    for (size_t i = 1; i + 1 < n; ++i) AddTri(tris, v, 0, uint32_t(i), uint32_t(i + 1), {0, 1, 0});
-    auto band = [&](size_t r0, size_t r1) {
+    for (size_t i = 1; i + 1 < n; ++i)
+        AddTri(tris, v, 0, uint32_t(i), uint32_t(i + 1), {0, 1, 0});
+    auto band = [&](size_t r0, size_t r1)
+    {
         for (size_t i = 0; i < n; ++i)
         {
             size_t j = (i + 1) % n;
-            uint32_t a = uint32_t(r0 * n + i), b = uint32_t(r0 * n + j), c = uint32_t(r1 * n + i), d = uint32_t(r1 * n + j);
+            uint32_t a = uint32_t(r0 * n + i), b = uint32_t(r0 * n + j), c = uint32_t(r1 * n + i),
+                     d = uint32_t(r1 * n + j);
             Vec3 out = nor[a] + nor[b] + nor[c] + nor[d];
             AddTri(tris, v, a, b, c, out);
             AddTri(tris, v, c, b, d, out);
         }
     };
-    for (size_t r = 0; r < 4; ++r) band(r, r + 1);
+    for (size_t r = 0; r < 4; ++r)
+        band(r, r + 1);
     // Mirror rings 0-3 below the middle ring; join ring 4 to the mirrored ring 3.
     const size_t base = v.size();
     for (size_t k = 0; k < 4 * n; ++k)
@@ -141,19 +150,23 @@ std::shared_ptr<Mesh> BuildPreviewSlab(const std::vector<Vec2>& poly)
     const size_t frontTris = tris.size();
     for (size_t t = 0; t < frontTris; t += 3)
     {
-        if (tris[t] >= 4 * n || tris[t + 1] >= 4 * n || tris[t + 2] >= 4 * n) continue; // not the ring-3/4 band
-        uint32_t a = uint32_t(base + tris[t]), b = uint32_t(base + tris[t + 1]), c = uint32_t(base + tris[t + 2]);
+        if (tris[t] >= 4 * n || tris[t + 1] >= 4 * n || tris[t + 2] >= 4 * n)
+            continue; // not the ring-3/4 band
+        uint32_t a = uint32_t(base + tris[t]), b = uint32_t(base + tris[t + 1]),
+                 c = uint32_t(base + tris[t + 2]);
         AddTri(tris, v, a, b, c, nor[a] + nor[b] + nor[c]);
     }
     for (size_t i = 0; i < n; ++i)
     {
         size_t j = (i + 1) % n;
-        uint32_t a = uint32_t(4 * n + i), b = uint32_t(4 * n + j), c = uint32_t(base + 3 * n + i), d = uint32_t(base + 3 * n + j);
+        uint32_t a = uint32_t(4 * n + i), b = uint32_t(4 * n + j), c = uint32_t(base + 3 * n + i),
+                 d = uint32_t(base + 3 * n + j);
         Vec3 out = nor[a] + nor[b];
         AddTri(tris, v, a, b, c, out);
         AddTri(tris, v, c, b, d, out);
     }
-    for (Vec3& p : v) p.y += 0.275f;
+    for (Vec3& p : v)
+        p.y += 0.275f;
     auto m = std::make_shared<Mesh>();
     m->name = "PreviewSlab";
     m->SetVertices(std::move(v));
@@ -218,20 +231,20 @@ void BuildPreviewScene(Scene&)
     auto* l = light->AddComponent<Light>();
     l->color = Rgba(1.0f, 0.94f, 0.84f);
 
-    AddMesh("Background", nullptr, Quad(14, 20), BackgroundMaterial())->GetTransform().SetPosition({0, 0, 18});
+    AddMesh("Background", nullptr, Quad(14, 20), BackgroundMaterial())
+        ->GetTransform()
+        .SetPosition({0, 0, 18});
 
     // The board faces the camera: its up axis (the pieces' thickness) points along -z.
     SceneObject* board = SceneObject::Create("Level");
     board->GetTransform().SetRotation(Math::Euler(-90, 0, 0));
-    SceneObject* slab = AddMesh("Board", board, BuildPreviewSlab(RoundedRect(3.4f, 5.0f, 0.6f, 6)), BoardMaterial());
+    SceneObject* slab =
+        AddMesh("Board", board, BuildPreviewSlab(RoundedRect(3.4f, 5.0f, 0.6f, 6)), BoardMaterial());
     slab->GetTransform().SetLocalPosition({0, -0.275f, 0});
 
-    const std::vector<Vec2> shapes[6] = {RegularPolygon(6, 1.0f),
-                                         RegularPolygon(3, 1.15f, kPi / 2),
-                                         RoundedRect(1.1f, 0.7f, 0.15f, 2),
-                                         RegularPolygon(5, 1.0f, kPi / 2),
-                                         RoundedRect(0.8f, 0.8f, 0.05f, 1),
-                                         RegularPolygon(16, 0.95f)};
+    const std::vector<Vec2> shapes[6] = {RegularPolygon(6, 1.0f),           RegularPolygon(3, 1.15f, kPi / 2),
+                                         RoundedRect(1.1f, 0.7f, 0.15f, 2), RegularPolygon(5, 1.0f, kPi / 2),
+                                         RoundedRect(0.8f, 0.8f, 0.05f, 1), RegularPolygon(16, 0.95f)};
     for (int i = 0; i < 6; ++i)
     {
         Vec2 at{i % 2 == 0 ? -1.55f : 1.55f, 3.1f - float(i / 2) * 2.6f};

@@ -16,7 +16,10 @@ namespace GameLooks
 {
 namespace
 {
-uint32_t Hash(uint32_t x) { return HashU32(x); }
+uint32_t Hash(uint32_t x)
+{
+    return HashU32(x);
+}
 
 /// Tileable value noise: lattice of `px` x `py` cells over the unit square, wrapping at the edges.
 class TileNoise
@@ -40,7 +43,8 @@ private:
     {
         x = ((x % m_px) + m_px) % m_px;
         y = ((y % m_py) + m_py) % m_py;
-        return float(Hash(m_seed ^ Hash(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u)) & 0xFFFF) / 65535.0f;
+        return float(Hash(m_seed ^ Hash(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u)) & 0xFFFF) /
+               65535.0f;
     }
     uint32_t m_seed;
     int m_px, m_py;
@@ -64,15 +68,27 @@ struct Col
 {
     float r, g, b;
 };
-Col Mix(Col a, Col b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Col Scale(Col a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Col Hex(uint32_t h) { return {float((h >> 16) & 255) / 255.0f, float((h >> 8) & 255) / 255.0f, float(h & 255) / 255.0f}; }
+Col Mix(Col a, Col b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Col Scale(Col a, float k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+Col Hex(uint32_t h)
+{
+    return {float((h >> 16) & 255) / 255.0f, float((h >> 8) & 255) / 255.0f, float(h & 255) / 255.0f};
+}
 float Smooth(float e0, float e1, float x)
 {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
-float Frac(float x) { return x - std::floor(x); }
+float Frac(float x)
+{
+    return x - std::floor(x);
+}
 
 /// Growth rings seen on a flat-sawn board: bands along U, warped by low noise. 0 early wood, 1 late.
 float Rings(uint32_t seed, float u, float v, float rings, float warp)
@@ -122,10 +138,12 @@ Col WoodPixel(Finish f, float u, float v)
         c = Mix(c, Hex(0xc2b29c), wear * 0.45f);
         // Thin diagonal scratches.
         float s = Frac((u * 3 + v * 5) + Fbm(24, u, v, 4, 4, 2) * 0.3f);
-        float scratch = (1.0f - Smooth(0.0f, 0.012f, std::abs(s - 0.5f))) * Smooth(0.6f, 0.8f, TileNoise(25, 6, 6).At(u, v));
+        float scratch = (1.0f - Smooth(0.0f, 0.012f, std::abs(s - 0.5f))) *
+                        Smooth(0.6f, 0.8f, TileNoise(25, 6, 6).At(u, v));
         c = Mix(c, Hex(0x3c2f24), scratch * 0.6f);
         // Cracks along the grain.
-        float crack = 1.0f - Smooth(0.0f, 0.006f, std::abs(Frac(v * 4 + Fbm(26, u, v, 2, 2, 3) * 0.4f) - 0.5f));
+        float crack =
+            1.0f - Smooth(0.0f, 0.006f, std::abs(Frac(v * 4 + Fbm(26, u, v, 2, 2, 3) * 0.4f) - 0.5f));
         crack *= Smooth(0.5f, 0.7f, TileNoise(27, 3, 1).At(u, v));
         return Mix(c, Hex(0x2a2019), crack * 0.8f);
     }
@@ -149,7 +167,8 @@ Col WoodPixel(Finish f, float u, float v)
         float pores = Smooth(0.62f, 0.9f, TileNoise(42, 48, 160).At(u, v)) * 0.5f;
         float fib = Fibres(43, u, v, 120);
         Col c = Mix(early, late, std::min(1.0f, ring * 0.9f + fib * 0.2f + pores * 0.3f));
-        float fleck = Smooth(0.8f, 0.9f, TileNoise(44, 24, 6).At(u, v)) * Smooth(0.3f, 0.6f, TileNoise(45, 8, 2).At(u, v));
+        float fleck = Smooth(0.8f, 0.9f, TileNoise(44, 24, 6).At(u, v)) *
+                      Smooth(0.3f, 0.6f, TileNoise(45, 8, 2).At(u, v));
         return Mix(c, Hex(0xe2b37a), fleck * 0.5f);
     }
     case Finish::Plywood:
@@ -210,7 +229,7 @@ std::shared_ptr<Texture2D> Fill(int size, const char* name, Rgba (*pixel)(float,
 
 std::shared_ptr<Texture2D> GenerateWoodTexture(Finish finish, int size)
 {
-    static const char* names[] = {"Wood_Bamboo", "Wood_Distressed", "Wood_Painted", "Wood_Oak",
+    static const char* names[] = {"Wood_Bamboo",  "Wood_Distressed", "Wood_Painted", "Wood_Oak",
                                   "Wood_Plywood", "Wood_Plastic",    "Wood_Board"};
     size = std::clamp(size, 16, 2048);
     auto t = std::make_shared<Texture2D>(size, size, true, true);
@@ -232,30 +251,35 @@ std::shared_ptr<Texture2D> GenerateWoodTexture(Finish finish, int size)
 
 std::shared_ptr<Texture2D> GenerateChalkTexture(int size)
 {
-    return Fill(size, "Chalk", [](float u, float v, int) -> Rgba {
-        // U across the ribbon: a soft core with a crumbly edge; V along it: dragged streaks.
-        float edge = Fbm(81, u, v, 8, 4, 3) * 0.25f;
-        float across = Smooth(0.05f + edge * 0.5f, 0.3f + edge, u) * (1.0f - Smooth(0.7f - edge, 0.95f - edge * 0.5f, u));
-        float streak = TileNoise(82, 24, 2).At(u, v);
-        float grain = TileNoise(83, 64, 64).At(u, v);
-        float a = across * (0.55f + 0.35f * streak) * (0.75f + 0.25f * grain);
-        float bright = 0.92f + 0.08f * grain;
-        return {bright, bright, bright * 0.98f, std::clamp(a * 1.35f, 0.0f, 1.0f)};
-    });
+    return Fill(size, "Chalk",
+                [](float u, float v, int) -> Rgba
+                {
+                    // U across the ribbon: a soft core with a crumbly edge; V along it: dragged streaks.
+                    float edge = Fbm(81, u, v, 8, 4, 3) * 0.25f;
+                    float across = Smooth(0.05f + edge * 0.5f, 0.3f + edge, u) *
+                                   (1.0f - Smooth(0.7f - edge, 0.95f - edge * 0.5f, u));
+                    float streak = TileNoise(82, 24, 2).At(u, v);
+                    float grain = TileNoise(83, 64, 64).At(u, v);
+                    float a = across * (0.55f + 0.35f * streak) * (0.75f + 0.25f * grain);
+                    float bright = 0.92f + 0.08f * grain;
+                    return {bright, bright, bright * 0.98f, std::clamp(a * 1.35f, 0.0f, 1.0f)};
+                });
 }
 
 std::shared_ptr<Texture2D> GenerateBackdropTexture(int size)
 {
-    auto t = Fill(size, "Backdrop", [](float u, float v, int) -> Rgba {
-        float dx = u - 0.5f, dy = v - 0.55f;
-        float r = std::sqrt(dx * dx * 1.6f + dy * dy);
-        float k = Smooth(0.15f, 0.8f, r);
-        Col centre = Hex(0xf7ecdc), edge = Hex(0xd9c3a5);
-        Col c = Mix(centre, edge, k);
-        float grain = Fbm(91, u, v, 32, 32, 2);
-        c = Scale(c, 0.985f + 0.03f * grain);
-        return {c.r, c.g, c.b, 1};
-    });
+    auto t = Fill(size, "Backdrop",
+                  [](float u, float v, int) -> Rgba
+                  {
+                      float dx = u - 0.5f, dy = v - 0.55f;
+                      float r = std::sqrt(dx * dx * 1.6f + dy * dy);
+                      float k = Smooth(0.15f, 0.8f, r);
+                      Col centre = Hex(0xf7ecdc), edge = Hex(0xd9c3a5);
+                      Col c = Mix(centre, edge, k);
+                      float grain = Fbm(91, u, v, 32, 32, 2);
+                      c = Scale(c, 0.985f + 0.03f * grain);
+                      return {c.r, c.g, c.b, 1};
+                  });
     t->wrap = TextureWrap::Clamp;
     return t;
 }
@@ -275,16 +299,20 @@ std::shared_ptr<Texture2D> LoadOrGenerate(const char* name, int size,
             t->name = name;
             return t;
         }
-        Log::Warning(Cat("[Looks] ", path, " is not a ", size, "x", size, " picture; the texture is generated instead"));
+        Log::Warning(Cat("[Looks] ", path, " is not a ", size, "x", size,
+                         " picture; the texture is generated instead"));
     }
     return generate();
 }
 
-constexpr const char* kWoodNames[] = {"Wood_Bamboo", "Wood_Distressed", "Wood_Painted", "Wood_Oak",
+constexpr const char* kWoodNames[] = {"Wood_Bamboo",  "Wood_Distressed", "Wood_Painted", "Wood_Oak",
                                       "Wood_Plywood", "Wood_Plastic",    "Wood_Board"};
 } // namespace
 
-std::string TextureAssetPath(const std::string& textureName) { return "Textures/" + textureName + ".png"; }
+std::string TextureAssetPath(const std::string& textureName)
+{
+    return "Textures/" + textureName + ".png";
+}
 
 std::shared_ptr<Texture2D> MakeWoodTexture(Finish finish, int size)
 {
@@ -310,7 +338,8 @@ std::shared_ptr<Texture2D> MakeBackdropTexture(int size)
 std::vector<std::shared_ptr<Texture2D>> GenerateAllTextures()
 {
     std::vector<std::shared_ptr<Texture2D>> all;
-    for (int f = 0; f <= int(Finish::Board); ++f) all.push_back(GenerateWoodTexture(Finish(f)));
+    for (int f = 0; f <= int(Finish::Board); ++f)
+        all.push_back(GenerateWoodTexture(Finish(f)));
     all.push_back(GenerateChalkTexture());
     all.push_back(GenerateBackdropTexture());
     return all;

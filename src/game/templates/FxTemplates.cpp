@@ -7,5 +7,6 @@
 void RegisterFxTemplates()
 {
     if (!Templates::Exists("FX/FX_FinalPieceUnlock"))
-        Templates::Register("FX/FX_FinalPieceUnlock", GameLooks::BuildFinalPieceUnlockFx); // the look lives with the looks
+        Templates::Register("FX/FX_FinalPieceUnlock",
+                            GameLooks::BuildFinalPieceUnlockFx); // the look lives with the looks
 }

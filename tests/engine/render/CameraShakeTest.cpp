@@ -1,6 +1,6 @@
 // Camera shake: a burst of wobble on top of the camera's rest pose that always settles back.
-#include "engine/core/Random.h"
 #include "engine/render/CameraShake.h"
+#include "engine/core/Random.h"
 
 #include "engine/EngineTestSupport.h"
 
@@ -78,10 +78,12 @@ TEST_F(CameraShakeTest, StopAllAtOnceRestoresTheRestPoseImmediately)
 
 TEST_F(CameraShakeTest, ShakesAddUpAndAreReproducibleForASeed)
 {
-    auto path = [&](uint64_t seed, int shakes) {
+    auto path = [&](uint64_t seed, int shakes)
+    {
         shake->StopAll(true);
         Random::Seed(seed);
-        for (int i = 0; i < shakes; ++i) shake->Shake();
+        for (int i = 0; i < shakes; ++i)
+            shake->Shake();
         std::vector<Vec3> p;
         for (int i = 0; i < 10; ++i)
         {

@@ -1,6 +1,6 @@
 // Particle effects: bursts, rates, lifetimes, Play/Stop and the sprites handed to the renderer.
-#include "engine/core/Random.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/core/Random.h"
 
 #include "engine/EngineTestSupport.h"
 
@@ -52,7 +52,8 @@ TEST_F(ParticleSystemTest, EmissionRateCarriesFractionsAcrossFramesAndLoopingRes
     ps->bursts = {{0.0f, 2}};
     ps->lifetimeMin = ps->lifetimeMax = 100;
     ps->Play();
-    for (int i = 0; i < 31; ++i) ps->Simulate(1.0f / 30.0f); // just past one cycle: 10 from the rate
+    for (int i = 0; i < 31; ++i)
+        ps->Simulate(1.0f / 30.0f); // just past one cycle: 10 from the rate
     EXPECT_NEAR(ps->ParticleCount(), 2 + 10 + 2, 1);
     EXPECT_TRUE(ps->IsPlaying());
 }
@@ -103,14 +104,16 @@ TEST_F(ParticleSystemTest, ParticlesMoveUnderGravityAndFollowTheGameClock)
 
 TEST_F(ParticleSystemTest, SameSeedSameEffect)
 {
-    auto run = [&](uint64_t seed) {
+    auto run = [&](uint64_t seed)
+    {
         Random::Seed(seed);
         ps->Stop(true);
         ps->bursts = {{0.0f, 20}};
         ps->Play();
         ps->Simulate(0.3f);
         std::vector<float> xs;
-        for (const Particle& p : ps->Particles()) xs.push_back(p.position.x);
+        for (const Particle& p : ps->Particles())
+            xs.push_back(p.position.x);
         return xs;
     };
     EXPECT_EQ(run(5), run(5));

@@ -1,6 +1,6 @@
 // The window's events as the engine sees them: pointer origin, safe area, size changes, minimising.
-#include "engine/core/Input.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/core/Input.h"
 
 #include "engine/EngineTestSupport.h"
 

@@ -17,7 +17,8 @@ std::vector<uint32_t> ReferenceTriangulate(const std::vector<Vec2>& pts)
     if (n < 3) return out;
     std::vector<int> V(static_cast<size_t>(n));
     const bool ccw = EarClipping::SignedArea(pts) > 0.0f;
-    for (int v = 0; v < n; ++v) V[size_t(v)] = ccw ? v : (n - 1) - v;
+    for (int v = 0; v < n; ++v)
+        V[size_t(v)] = ccw ? v : (n - 1) - v;
     int nv = n;
     int count = 2 * nv;
     for (int v = nv - 1; nv > 2;)
@@ -29,7 +30,8 @@ std::vector<uint32_t> ReferenceTriangulate(const std::vector<Vec2>& pts)
         if (nv <= v) v = 0;
         int w = v + 1;
         if (nv <= w) w = 0;
-        const Vec2 A = pts[size_t(V[size_t(u)])], B = pts[size_t(V[size_t(v)])], C = pts[size_t(V[size_t(w)])];
+        const Vec2 A = pts[size_t(V[size_t(u)])], B = pts[size_t(V[size_t(v)])],
+                   C = pts[size_t(V[size_t(w)])];
         bool ear = EarClipping::IsStrictlyConvex(A, B, C);
         for (int p = 0; ear && p < nv; ++p)
         {
@@ -40,7 +42,8 @@ std::vector<uint32_t> ReferenceTriangulate(const std::vector<Vec2>& pts)
         out.push_back(uint32_t(V[size_t(u)]));
         out.push_back(uint32_t(V[size_t(v)]));
         out.push_back(uint32_t(V[size_t(w)]));
-        for (int s = v, t = v + 1; t < nv; ++s, ++t) V[size_t(s)] = V[size_t(t)];
+        for (int s = v, t = v + 1; t < nv; ++s, ++t)
+            V[size_t(s)] = V[size_t(t)];
         --nv;
         count = 2 * nv;
     }
@@ -60,7 +63,8 @@ std::vector<Vec2> RandomPolygon(std::mt19937& rng, int kind)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const int n = count(rng);
     std::vector<float> angles(static_cast<size_t>(n));
-    for (auto& a : angles) a = unit(rng) * 2.0f * Math::kPi;
+    for (auto& a : angles)
+        a = unit(rng) * 2.0f * Math::kPi;
     std::sort(angles.begin(), angles.end());
     std::vector<Vec2> pts;
     for (float a : angles)
@@ -77,7 +81,8 @@ std::vector<Vec2> RandomPolygon(std::mt19937& rng, int kind)
         {
             out.push_back(pts[i]);
             if (unit(rng) < 0.3f)
-                for (int k = 1; k <= 3; ++k) out.push_back(Math::Lerp(pts[i], pts[(i + 1) % pts.size()], k / 4.0f));
+                for (int k = 1; k <= 3; ++k)
+                    out.push_back(Math::Lerp(pts[i], pts[(i + 1) % pts.size()], k / 4.0f));
         }
         pts = out;
         break;
@@ -93,7 +98,8 @@ std::vector<Vec2> RandomPolygon(std::mt19937& rng, int kind)
         std::reverse(pts.begin(), pts.end());
         break;
     case 4: // on an integer grid, so many points are exactly collinear
-        for (auto& p : pts) p = glm::round(p * 4.0f);
+        for (auto& p : pts)
+            p = glm::round(p * 4.0f);
         break;
     case 5: // not simple at all: points in random order
         std::shuffle(pts.begin(), pts.end(), rng);
@@ -115,7 +121,8 @@ TEST(EarClippingTest, SmallCasesAndWinding)
     std::vector<Vec2> clockwise(square.rbegin(), square.rend());
     const auto tris = EarClipping::Triangulate(clockwise);
     ASSERT_EQ(tris.size(), 6u);
-    for (size_t t = 0; t < tris.size(); t += 3) EXPECT_LT(Cross(clockwise, tris[t], tris[t + 1], tris[t + 2]), 0.0f);
+    for (size_t t = 0; t < tris.size(); t += 3)
+        EXPECT_LT(Cross(clockwise, tris[t], tris[t + 1], tris[t + 2]), 0.0f);
     // All points on one line: no ear anywhere, so nothing.
     EXPECT_TRUE(EarClipping::Triangulate({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).empty());
 }
@@ -128,7 +135,8 @@ TEST(EarClippingTest, SimplePolygonsGiveNMinusTwoClockwiseTriangles)
         const auto pts = RandomPolygon(rng, 0);
         const auto tris = EarClipping::Triangulate(pts);
         ASSERT_EQ(tris.size(), 3 * (pts.size() - 2)) << "polygon " << i;
-        for (size_t t = 0; t < tris.size(); t += 3) ASSERT_LT(Cross(pts, tris[t], tris[t + 1], tris[t + 2]), 0.0f);
+        for (size_t t = 0; t < tris.size(); t += 3)
+            ASSERT_LT(Cross(pts, tris[t], tris[t + 1], tris[t + 2]), 0.0f);
     }
 }
 
@@ -138,7 +146,8 @@ TEST(EarClippingTest, SameTrianglesAsThePlainWalk)
     for (int i = 0; i < 3000; ++i)
     {
         const auto pts = RandomPolygon(rng, i);
-        ASSERT_EQ(EarClipping::Triangulate(pts), ReferenceTriangulate(pts)) << "polygon " << i << " kind " << i % 6;
+        ASSERT_EQ(EarClipping::Triangulate(pts), ReferenceTriangulate(pts))
+            << "polygon " << i << " kind " << i % 6;
     }
 }
 

@@ -1,10 +1,10 @@
 // The designers' level tool: the check of the shipped set and of broken records, and the exporters.
+#include "game/Levels/LevelTool.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "game/Levels/LevelCheck.h"
 #include "game/Levels/LevelSet.h"
-#include "game/Levels/LevelTool.h"
 #include "game/Levels/PuzzleLevelData.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,10 @@ ToolRun RunTool(const std::string& root, const std::vector<std::string>& args)
     return r;
 }
 
-std::string ShippedAssets() { return std::string(JW_SOURCE_DIR) + "/assets"; }
+std::string ShippedAssets()
+{
+    return std::string(JW_SOURCE_DIR) + "/assets";
+}
 
 PuzzleLevelData Square(const std::string& name)
 {
@@ -97,22 +100,40 @@ TEST(LevelToolTest, CheckNamesEachBrokenRecordsProblem)
     };
     const Case cases[] = {
         {"NoScrew", [](auto& p) { p.m_Pieces[1].m_ScrewPositions.clear(); }, "NoScrew: piece 1 has no screw"},
-        {"ScrewOnBevel", [](auto& p) { p.m_Pieces[0].m_ScrewPositions = {{-1.9f, 0}}; },
+        {"ScrewOnBevel",
+         [](auto& p) {
+             p.m_Pieces[0].m_ScrewPositions = {{-1.9f, 0}};
+         },
          "ScrewOnBevel: piece 0 screw 0 at (-1.90, 0.00) is 0.10 from the outline, on the bevel"},
-        {"Clockwise", [](auto& p) { std::reverse(p.m_Pieces[0].m_Points.begin(), p.m_Pieces[0].m_Points.end()); },
+        {"Clockwise",
+         [](auto& p) { std::reverse(p.m_Pieces[0].m_Points.begin(), p.m_Pieces[0].m_Points.end()); },
          "Clockwise: piece 0 runs clockwise"},
         {"TwoPoints", [](auto& p) { p.m_Pieces[0].m_Points.resize(2); }, "TwoPoints: piece 0 has 2 points"},
         {"Crossing", [](auto& p) { std::swap(p.m_Pieces[1].m_Points[1], p.m_Pieces[1].m_Points[2]); },
          "Crossing: piece 1 is not simple"},
-        {"Overlap", [](auto& p) { p.m_Pieces[1].m_Offset = {-2.5f, 0}; }, "Overlap: pieces 0 and 1 overlap at their board places"},
-        {"OffBoard", [](auto& p) { p.m_Pieces[1].m_Offset = {4, 0}; }, "OffBoard: piece 1 leaves the board"},
-        {"Thin", [](auto& p) {
+        {"Overlap",
+         [](auto& p) {
+             p.m_Pieces[1].m_Offset = {-2.5f, 0};
+         },
+         "Overlap: pieces 0 and 1 overlap at their board places"},
+        {"OffBoard",
+         [](auto& p) {
+             p.m_Pieces[1].m_Offset = {4, 0};
+         },
+         "OffBoard: piece 1 leaves the board"},
+        {"Thin",
+         [](auto& p)
+         {
              for (auto* pts : {&p.m_MasterObject.m_Points, &p.m_Pieces[0].m_Points, &p.m_Pieces[1].m_Points})
-                 for (Vec2& v : *pts) v.y *= 0.2f;
+                 for (Vec2& v : *pts)
+                     v.y *= 0.2f;
              p.m_Pieces[0].m_ScrewPositions = {{-1, 0}};
          },
          "Thin: piece 0 is narrower than 0.6"},
-        {"Gap", [](auto& p) { p.m_Pieces[1].m_Points = {{0.5f, -1}, {2, -1}, {2, 1}, {0.5f, 1}}; },
+        {"Gap",
+         [](auto& p) {
+             p.m_Pieces[1].m_Points = {{0.5f, -1}, {2, -1}, {2, 1}, {0.5f, 1}};
+         },
          "Gap: the pieces cover 87.5% of the master outline"},
     };
     for (const Case& c : cases)
@@ -126,11 +147,15 @@ TEST(LevelToolTest, CheckNamesEachBrokenRecordsProblem)
     const ToolRun r = RunTool(root.string(), {"check"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.find("Good:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Garbage: cannot be read: m_PuzzleObject is a number, not an object"), std::string::npos) << r.out;
-    for (const Case& c : cases) EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << "\n" << r.out;
+    EXPECT_NE(r.out.find("Garbage: cannot be read: m_PuzzleObject is a number, not an object"),
+              std::string::npos)
+        << r.out;
+    for (const Case& c : cases)
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << "\n" << r.out;
 
     // Only the good one left: passes.
-    for (const Case& c : cases) fs::remove(root / "PuzzleLevels" / (std::string(c.name) + ".json"));
+    for (const Case& c : cases)
+        fs::remove(root / "PuzzleLevels" / (std::string(c.name) + ".json"));
     fs::remove(root / "PuzzleLevels" / "Garbage.json");
     EXPECT_EQ(RunTool(root.string(), {"check"}).status, 0);
     fs::remove_all(root);
@@ -152,9 +177,11 @@ TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
     auto house = PuzzleLevelIO::LoadFile(ShippedAssets() + "/PuzzleLevels/House.json", error);
     ASSERT_TRUE(house);
     const size_t n = house->m_PuzzleObject->m_Pieces[1].m_Points.size();
-    auto count = [&](const std::string& prefix) {
+    auto count = [&](const std::string& prefix)
+    {
         size_t c = 0;
-        for (size_t at = 0; (at = s.find("\n" + prefix, at)) != std::string::npos; ++at) ++c;
+        for (size_t at = 0; (at = s.find("\n" + prefix, at)) != std::string::npos; ++at)
+            ++c;
         return c;
     };
     EXPECT_EQ(count("v "), 9 * n);
@@ -162,13 +189,17 @@ TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
     EXPECT_EQ(count("vt "), 9 * n);
     EXPECT_EQ(count("f "), 16 * n + 2 * (n - 2));
 
-    EXPECT_EQ(RunTool(ShippedAssets(), {"mesh", "House", "--piece", "0", "--outline", "--out", obj}).status, 0);
+    EXPECT_EQ(RunTool(ShippedAssets(), {"mesh", "House", "--piece", "0", "--outline", "--out", obj}).status,
+              0);
     EXPECT_EQ(RunTool(ShippedAssets(), {"mesh", "House", "--master", "--out", obj}).status, 0);
     // A record given by its path; a 2-point piece still gives its bands.
     PuzzleLevelData two = Square("TwoPoints");
     two.m_PuzzleObject->m_Pieces[0].m_Points.resize(2);
     ASSERT_TRUE(PuzzleLevelIO::WriteFile(out.string(), two, error));
-    EXPECT_EQ(RunTool(ShippedAssets(), {"mesh", (out / "TwoPoints.json").string(), "--piece", "0", "--out", obj}).status, 0);
+    EXPECT_EQ(
+        RunTool(ShippedAssets(), {"mesh", (out / "TwoPoints.json").string(), "--piece", "0", "--out", obj})
+            .status,
+        0);
     ASSERT_EQ(RunTool(ShippedAssets(), {"preview", "House", "--piece", "2", "--out", png}).status, 0);
     auto tex = Texture2D::Load(png);
     ASSERT_TRUE(tex);
@@ -186,7 +217,8 @@ TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
         {"preview", "House", "--master", "--out", png},
         {"preview", "--piece", "0", "--out", png},
     };
-    for (const auto& args : bad) EXPECT_EQ(RunTool(ShippedAssets(), args).status, 2) << (args.empty() ? "" : args[0]);
+    for (const auto& args : bad)
+        EXPECT_EQ(RunTool(ShippedAssets(), args).status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_EQ(RunTool(ShippedAssets(), {"mesh", "NoSuchLevel", "--piece", "0", "--out", obj}).status, 1);
     fs::remove_all(out);
 }

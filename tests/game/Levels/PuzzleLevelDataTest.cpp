@@ -1,8 +1,8 @@
 // Level records: the model's defaults, the stored form and what the reader refuses.
+#include "game/Levels/PuzzleLevelData.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "game/Levels/PolygonCut.h"
-#include "game/Levels/PuzzleLevelData.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Fixture(const std::string& name) { return std::string(JW_TEST_DIR) + "/Levels/fixtures/" + name; }
+std::string Fixture(const std::string& name)
+{
+    return std::string(JW_TEST_DIR) + "/Levels/fixtures/" + name;
+}
 } // namespace
 
 TEST(PuzzleLevelDataTest, ModelDefaultsAndCopiedPoints)

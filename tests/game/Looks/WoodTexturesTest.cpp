@@ -1,14 +1,17 @@
 // The committed textures are exactly the generator's output, and the game loads them.
+#include "game/Looks/WoodTextures.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/Looks/WoodTextures.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-std::string ProjectAssets() { return std::string(JW_SOURCE_DIR) + "/assets"; }
+std::string ProjectAssets()
+{
+    return std::string(JW_SOURCE_DIR) + "/assets";
+}
 } // namespace
 
 TEST(WoodTexturesTest, CommittedFilesAreTheGeneratorsOutput)
@@ -19,7 +22,8 @@ TEST(WoodTexturesTest, CommittedFilesAreTheGeneratorsOutput)
         auto file = Texture2D::Load(ProjectAssets() + "/" + GameLooks::TextureAssetPath(generated->name));
         ASSERT_TRUE(file) << generated->name << ": run tools/woodgen to write the textures";
         ASSERT_EQ(file->Width(), generated->Width()) << generated->name;
-        EXPECT_TRUE(file->Data() == generated->Data()) << generated->name << " differs: run tools/woodgen again";
+        EXPECT_TRUE(file->Data() == generated->Data())
+            << generated->name << " differs: run tools/woodgen again";
     }
 }
 
