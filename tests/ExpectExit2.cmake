@@ -1,5 +1,6 @@
 # Runs the executable with bad options and requires exit status 2 and a one-line message.
-foreach(args "--bogus" "--frames;x" "--size;12" "--seed")
+# A value that is an option, or empty, is refused too: "--data-dir --headless" is no folder name.
+foreach(args "--bogus" "--frames;x" "--size;12" "--seed" "--data-dir;--headless" "--assets;--headless")
   execute_process(COMMAND ${EXE} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
   if(NOT rc EQUAL 2)
     message(FATAL_ERROR "joinwright ${args}: exit status ${rc}, expected 2")
@@ -10,3 +11,9 @@ foreach(args "--bogus" "--frames;x" "--size;12" "--seed")
     message(FATAL_ERROR "joinwright ${args}: expected a one-line message, got '${err}'")
   endif()
 endforeach()
+
+# An empty data folder would fall back to the player's real folder: refused.
+execute_process(COMMAND ${EXE} --headless --frames 1 --data-dir "" RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "non-empty")
+  message(FATAL_ERROR "joinwright --data-dir '': exit status ${rc}, expected 2 with a message, got '${err}'")
+endif()

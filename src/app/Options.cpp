@@ -65,6 +65,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             error = std::string("option ") + name + " needs a value";
             return nullptr;
         }
+        const char* v = argv[i + 1];
+        // "--data-dir --headless" is a forgotten value, not a folder named "--headless".
+        if (v[0] == '-' && v[1] == '-')
+        {
+            error = std::string("option ") + name + " needs a value, but the next word is the option '" + v +
+                    "'; put the value right after " + name;
+            return nullptr;
+        }
+        if (v[0] == '\0')
+        {
+            error = std::string("option ") + name + " needs a non-empty value";
+            return nullptr;
+        }
         return argv[++i];
     };
     for (int i = 1; i < argc; ++i)

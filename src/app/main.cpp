@@ -12,6 +12,7 @@
 #include "engine/platform/audio/AudioBackends.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/DataFolderLock.h"
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
 #include "game/Looks/LookPreview.h"
@@ -64,6 +65,15 @@ void HandleRenderKeys(Engine& engine, SdlWindow& window)
         Log::Info(Cat("Vertical sync: ", s.vsync ? "on" : "off"));
     }
 }
+/// The folder of the run logs: under --data-dir when given (D/logs), else the user's state folder.
+std::string LogDir(const Options& opt)
+{
+    if (!opt.dataDir.empty()) return (fs::path(opt.dataDir) / "logs").string();
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/state/joinwright").string();
+    return "joinwright-logs";
+}
+
 std::string DefaultDataDir()
 {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
@@ -109,13 +119,24 @@ int main(int argc, char** argv)
                      ec.message().c_str());
         return 2;
     }
-    Log::OpenFile((fs::path(dataDir) / "joinwright.log").string());
+    // One game per data folder: a second one would write over the first one's progress.
+    std::string lockWhy;
+    auto folderLock = DataFolderLock::Acquire(dataDir, lockWhy);
+    if (!folderLock)
+    {
+        std::fprintf(stderr, "joinwright: %s\n", lockWhy.c_str());
+        return 2;
+    }
+    // The log lives apart from the save, so a full disk's last blocks go to the save.
+    Log::OpenRunLog(LogDir(opt));
 
     Engine engine;
     Random::Seed(opt.seedGiven ? opt.seed
                                : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    FilePreferencesOptions prefsOptions;
+    prefsOptions.background = true; // saves are written by a thread; the last one is written at exit
     engine.SetPreferences(
-        std::make_unique<FilePreferences>((fs::path(dataDir) / "preferences.json").string()));
+        std::make_unique<FilePreferences>((fs::path(dataDir) / "preferences.json").string(), prefsOptions));
     engine.Screen().width = opt.width;
     engine.Screen().height = opt.height;
     engine.Screen().msaaSamples = opt.msaa;
@@ -173,6 +194,10 @@ int main(int argc, char** argv)
             Cat("Window ", engine.Screen().width, "x", engine.Screen().height, " on ", window->DriverName()));
     }
 
+    Log::SetRunLogHeader(Cat("joinwright ", JW_VERSION, ", renderer ",
+                             window ? Cat(engine.Renderer().Name(), " on ", window->DriverName())
+                                    : std::string(engine.Renderer().Name()),
+                             ", assets ", Assets::Root(), ", data ", dataDir));
     engine.SetDevice(std::make_unique<SystemDeviceInfo>());
     if (!opt.headless)
     {
@@ -269,6 +294,7 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     engine.Preferences().Flush();
+    if (auto* file = dynamic_cast<FilePreferences*>(&engine.Preferences())) file->WaitForWrites();
     // Free the GL objects while the context still exists.
     engine.Scenes().UnloadAll();
     engine.SetRenderer(std::make_unique<NullRenderer>());

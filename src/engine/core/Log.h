@@ -40,6 +40,14 @@ void SetConsoleLevel(LogLevel level);
 bool OpenFile(const std::string& path);
 void CloseFile();
 
+/// Starts this run's own log file in `folder` (created when missing): "joinwright-<date>-<time>-<pid>.log",
+/// every line stamped with the local time. Older run logs beyond the newest `keep` (this one
+/// included) are removed. Lines written before SetRunLogHeader are held back, so that the header is
+/// the file's first line. Answers the file's path, or empty (with a warning) when it cannot be made.
+std::string OpenRunLog(const std::string& folder, int keep = 5);
+/// Writes the first line of the run log, then the lines held back since OpenRunLog.
+void SetRunLogHeader(std::string_view line);
+
 /// Number of warnings / errors written since start (or since ResetCounts).
 int WarningCount();
 int ErrorCount();

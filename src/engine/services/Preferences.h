@@ -1,10 +1,31 @@
 #pragma once
 // The preference store: integers and strings by key, changed in memory, written by Flush().
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <variant>
+#include <vector>
+
+/// Why values did not reach the disk. `kind` is None while every flush goes through.
+struct SaveProblem
+{
+    enum class Kind
+    {
+        None,
+        DiskFull,   ///< no space left (ENOSPC, EDQUOT)
+        ReadOnly,   ///< the folder or the file may not be written (EROFS, EACCES, EPERM)
+        Unreadable, ///< the save file could not be read at start; it is not written over in this run
+        Other,      ///< any other write error
+    };
+    Kind kind = Kind::None;
+    std::string detail; ///< one line for the log: the file and the system's reason
+};
 
 class IPreferences
 {
@@ -19,6 +40,8 @@ public:
     virtual void DeleteAll() = 0;
     /// Writes every value; false (with an error logged) when it could not.
     virtual bool Flush() = 0;
+    /// The reason the last flush failed (kind None when it went through or none was made).
+    virtual SaveProblem Problem() const { return {}; }
 };
 
 /// Values in memory; counts flushes (tests).
@@ -26,7 +49,9 @@ class MemoryPreferences : public IPreferences
 {
 public:
     using Entry = std::variant<int, std::string>;
+    using ValueMap = std::map<std::string, Entry>;
     bool HasKey(const std::string& key) const override { return m_values.count(key) != 0; }
+    /// A key that holds a text answers `fallback`, with a warning naming the key.
     int GetInt(const std::string& key, int fallback = 0) const override;
     std::string GetString(const std::string& key, const std::string& fallback = {}) const override;
     void SetInt(const std::string& key, int value) override { m_values[key] = value; }
@@ -38,31 +63,96 @@ public:
         ++flushes;
         return true;
     }
-    const std::map<std::string, Entry>& Values() const { return m_values; }
+    const ValueMap& Values() const { return m_values; }
     int flushes = 0;
 
 protected:
-    std::map<std::string, Entry> m_values;
+    ValueMap m_values;
 };
 
-/// Values in one JSON file. Flush writes a temporary file beside it, syncs it and renames it over
-/// the old one, so a crash never leaves half a file. A file that cannot be read is moved aside as
-/// "<file>.corrupt", reported once, and the store starts empty.
+/// How a FilePreferences is made (test hooks included).
+struct FilePreferencesOptions
+{
+    /// Flushes hand a snapshot to a writer thread (the last snapshot wins) instead of writing in
+    /// the call. The destructor writes what is still pending.
+    bool background = false;
+    /// Test hook: reading the file fails with this errno (EIO, ...).
+    int readErrno = 0;
+};
+
+/// Values in one JSON file.
+///
+/// Writing: every flush writes its own temporary file beside the target, syncs it, keeps the file
+/// it replaces as "<file>.bak" (a hard link) and renames the new one over it, so a crash, or another
+/// store flushing the same path, never leaves half a file. The file carries a checksum of its values
+/// ("#Checksum"); files without one (older versions) load as they are. A symlinked file stays a
+/// symlink: the write goes to its target.
+///
+/// Reading: only a regular file of at most kMaxFileSize bytes is read.
+/// - Damaged (not JSON, not an object, wrong checksum, too large): moved aside as "<file>.corrupt",
+///   reported once, and the last good copy "<file>.bak" is used (else the store starts empty).
+/// - Unreadable (an I/O error, no permission, a directory or FIFO in its place): not damage. The file
+///   stays where it is, the real cause is reported, and nothing is written over it in this run
+///   (Problem() answers Unreadable; the ".bak" values, if readable, are used in memory).
+/// - A value that is not a whole number in the 32-bit range nor a text is dropped alone, with a
+///   warning naming it; the original file is copied aside as "<file>.corrupt" once.
 class FilePreferences : public MemoryPreferences
 {
 public:
-    explicit FilePreferences(std::string path);
+    static constexpr size_t kMaxFileSize = 1u << 20;
+    static constexpr const char* kChecksumKey = "#Checksum";
+
+    explicit FilePreferences(std::string path, FilePreferencesOptions options = {});
+    ~FilePreferences() override;
+    FilePreferences(const FilePreferences&) = delete;
+    FilePreferences& operator=(const FilePreferences&) = delete;
+
     const std::string& Path() const { return m_path; }
     bool Flush() override;
-    /// Whether the file existed but had to be set aside at load.
+    SaveProblem Problem() const override;
+    /// Blocks until every snapshot handed to the writer thread is on disk (or failed).
+    void WaitForWrites();
+    /// Whether the file existed but was damaged and had to be set aside at load.
     bool WasCorrupt() const { return m_wasCorrupt; }
+    /// Whether the file could not be read, so that this run never writes over it.
+    bool IsWriteBlocked() const { return m_blocked.kind != SaveProblem::Kind::None; }
+
+    /// Result of reading a file's text (what the loader and the fuzz target use).
+    struct ParseResult
+    {
+        bool ok = false;              ///< a JSON object whose checksum, if any, matches
+        std::string error;            ///< why not, with the position of a syntax error
+        ValueMap values;              ///< every readable value
+        std::vector<std::string> dropped; ///< one line per value dropped ("Coins" holds 4.5, ...)
+        bool hadChecksum = false;
+    };
+    static ParseResult Parse(std::string_view text);
+    /// The text a flush writes for these values (pretty JSON with the checksum).
+    static std::string Serialize(const ValueMap& values);
 
     /// Test hook: called after half of the temporary file is written; returning false abandons
     /// the flush there, as a crash would.
     std::function<bool()> crashAfterPartialWrite;
+    /// Test hook: writing fails with this errno (ENOSPC, EROFS, ...); 0 writes normally.
+    int injectWriteErrno = 0;
 
 private:
-    void Load();
-    std::string m_path;
+    void Load(int readErrno);
+    bool WriteSnapshot(const std::string& text);
+    void SetProblem(SaveProblem p);
+    void WriterLoop();
+
+    std::string m_path;   ///< the path the game names
+    std::string m_target; ///< where the bytes go (the symlink's target, else m_path)
     bool m_wasCorrupt = false;
+    SaveProblem m_blocked; ///< set at load when the file could not be read
+    bool m_blockedReported = false;
+
+    mutable std::mutex m_mutex;
+    SaveProblem m_problem;
+    std::condition_variable m_wake, m_idle;
+    std::optional<std::string> m_pending;
+    bool m_writing = false;
+    bool m_stop = false;
+    std::thread m_writer;
 };

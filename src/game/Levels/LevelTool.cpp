@@ -8,6 +8,7 @@
 #include "game/Levels/PieceImageCreator.h"
 #include "game/Levels/PuzzleLevelData.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +82,8 @@ std::string ParseExport(const std::vector<std::string>& args, bool isMesh, Expor
         {
             if (i + 1 >= args.size()) return a + " needs a value";
             const std::string& v = args[++i];
+            if (v.empty()) return a + " needs a non-empty value";
+            if (v.rfind("--", 0) == 0) return a + " needs a value, not the option '" + v + "'";
             if (a == "--out")
                 e.out = v;
             else if (!ParseIndex(v, e.piece))
@@ -99,6 +102,16 @@ std::string ParseExport(const std::vector<std::string>& args, bool isMesh, Expor
     }
     if (e.record.empty()) return args[0] + " needs a RECORD (a record name or a record file)";
     if (e.out.empty()) return args[0] + " needs --out FILE";
+    {
+        // The file name says what it holds: a mesh is written as OBJ, a preview as PNG.
+        const std::string want = isMesh ? ".obj" : ".png";
+        std::string ext = e.out.size() >= 4 ? e.out.substr(e.out.size() - 4) : "";
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != want)
+            return args[0] + " writes " + (isMesh ? "an OBJ" : "a PNG") + " file; give --out a name ending in " +
+                   want + ", not '" + e.out + "'";
+    }
     if (e.master && (e.piece >= 0 || e.outline))
         return "--master builds the whole object; it takes no --piece or --outline";
     if (!e.master && e.piece < 0)

@@ -216,6 +216,10 @@ TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
         {"mesh", "House", "--master", "--piece", "0", "--out", obj},
         {"preview", "House", "--master", "--out", png},
         {"preview", "--piece", "0", "--out", png},
+        {"preview", "House", "--piece", "0", "--out", (out / "p.jpg").string()}, // PNG bytes under a JPEG name
+        {"mesh", "House", "--piece", "0", "--out", png},
+        {"mesh", "House", "--piece", "0", "--out", "--master"},
+        {"preview", "House", "--piece", "0", "--out", ""},
     };
     for (const auto& args : bad)
         EXPECT_EQ(RunTool(ShippedAssets(), args).status, 2) << (args.empty() ? "" : args[0]);
