@@ -59,6 +59,8 @@ public:
     RoutineRef StartRoutine(Routine routine);
     void StopRoutine(const RoutineRef& ref);
     void StopAllRoutines();
+    /// Routines of this component still running (sub-routines included); finished ones are forgotten.
+    size_t RunningRoutineCount() const { return m_routines.size(); }
 
     // Scheduled calls by name (handlers of the message table)
     void Invoke(std::string_view method, float delaySeconds);

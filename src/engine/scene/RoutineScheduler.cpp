@@ -5,6 +5,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 
+#include <algorithm>
+
 namespace
 {
 std::shared_ptr<RoutineState> g_running;
@@ -148,6 +150,13 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& s)
 void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& s)
 {
     m_dead.push_back(s);
+    // The owner forgets the routine where it ends: a component that never starts another one (or
+    // whose routines loop for ever through sub-routines) keeps no list of finished ones.
+    if (Component* owner = s->owner)
+    {
+        auto& list = owner->m_routines;
+        if (auto it = std::find(list.begin(), list.end(), s); it != list.end()) list.erase(it);
+    }
     auto waiters = std::move(s->waiters);
     s->waiters.clear();
     for (auto& w : waiters)

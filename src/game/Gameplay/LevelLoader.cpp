@@ -72,7 +72,7 @@ void LevelLoader::LoadNextLevel()
     // played through (and then random levels), exactly as a player would meet them.
     if (!UI::ScreenSystem::GetUIRoot() && loader->m_CurrentLevelObject && SaveGame::Instance())
     {
-        SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
+        SaveGame::SetCurrentLevel(SaveGame::AddSaturated(SaveGame::GetCurrentLevel(), 1));
         SaveGame::Save();
     }
     loader->StartRoutine(loader->_LoadNextLevel());

@@ -1,6 +1,7 @@
 #include "game/Progression/SaveGame.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace
 {
@@ -83,6 +84,20 @@ void SaveGame::Load()
     const auto& keys = Keys();
     for (size_t i = 0; i < kFieldCount; ++i)
         *s->Field(i) = prefs.GetInt(keys[i].first, keys[i].second);
+    // A saved value outside what the game can show or index is brought into range, and said so.
+    auto clamp = [](int& v, int lo, int hi, const char* key)
+    {
+        if (v >= lo && v <= hi) return;
+        const int was = v;
+        v = v < lo ? lo : hi;
+        Log::Warning(Cat("SaveGame: the saved ", key, " of ", was, " is out of range; ", v, " is used"));
+    };
+    clamp(s->m_CurrentLevelIndex, 1, INT_MAX, "CurrentLevel");
+    clamp(s->m_CurrentStars, 0, INT_MAX, "CurrentStars");
+    clamp(s->m_Coins, 0, INT_MAX, "Coins");
+    clamp(s->m_CurrentWood, 0, kUnlockKinds - 1, "CurrentWood");
+    clamp(s->m_CurrentScrew, 0, kUnlockKinds - 1, "CurrentScrew");
+    clamp(s->m_GalleryNextUnlockIndex, -1, INT_MAX, "GalleryNextUnlockIndex");
 }
 
 void SaveGame::Save()

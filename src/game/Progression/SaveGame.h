@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -103,6 +104,13 @@ public:
     static const std::vector<std::pair<std::string, int>>& Keys();
     /// The values of this instance in save order (parallel to Keys()).
     std::vector<std::pair<std::string, int>> Values() const;
+
+    /// a + b held within the int range: counts saved for years (coins, levels, stars) never wrap.
+    static constexpr int AddSaturated(int a, int b)
+    {
+        const long long s = (long long)a + (long long)b;
+        return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
+    }
 
     /// Called after every Save with the values written (the event log listens here).
     static std::function<void(const std::vector<std::pair<std::string, int>>&)> s_OnSaved;

@@ -496,7 +496,7 @@ void Screen_Main::OpenScrewWindow()
 void Screen_Main::OnButtonNextLevel()
 {
     GameSettings::SaveSettings();
-    SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
+    SaveGame::SetCurrentLevel(SaveGame::AddSaturated(SaveGame::GetCurrentLevel(), 1));
     SaveGame::Save();
     StartRoutine(_OnButtonNextLevel());
 }
@@ -588,7 +588,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
         m_GalleryProgressCurrent = float(iCurrentStars) / float(n);
         SetGalleryProgressBar(m_GalleryProgressCurrent);
         m_GalleryProgressTarget =
-            iCurrentStars + iNumPieces < n ? float(iCurrentStars + iNumPieces) / float(n) : 1.0f;
+            SaveGame::AddSaturated(iCurrentStars, iNumPieces) < n ? float(SaveGame::AddSaturated(iCurrentStars, iNumPieces)) / float(n) : 1.0f;
     }
     co_await WaitSeconds{0.1f};
 
@@ -638,7 +638,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     }
 
     // Every full circle has been paid above, so the count kept is what lies beyond the last one.
-    int s = iCurrentStars + iNumPieces;
+    int s = SaveGame::AddSaturated(iCurrentStars, iNumPieces);
     if (n > 0) s %= n;
     SaveGame::SetCurrentStars(s);
     SaveGame::Save();

@@ -60,6 +60,20 @@ public:
         co_await KillOwner();
         Note("parent after death"); // must never run
     }
+    Routine OneLevel()
+    {
+        co_await NextFrame{};
+        co_await Frames(1);
+    }
+    /// A component that plays level after level in one routine that never ends.
+    Routine EndlessLevels(int* levels)
+    {
+        for (;;)
+        {
+            co_await OneLevel();
+            ++*levels;
+        }
+    }
     Routine Forever()
     {
         for (;;)
@@ -292,4 +306,20 @@ TEST_F(RoutineTest, WaitUntilChecksOncePerFrameAfterItBegan)
     open = true;
     Step();
     EXPECT_EQ(journal, (Journal{"through@3"}));
+}
+
+TEST_F(RoutineTest, FinishedSubRoutinesAreForgottenWhereTheyEnd)
+{
+    Host* h = MakeHost();
+    int levels = 0;
+    h->StartRoutine(h->EndlessLevels(&levels));
+    size_t most = 0;
+    while (levels < 1000)
+    {
+        Step();
+        most = std::max(most, h->RunningRoutineCount());
+        journal.clear();
+    }
+    EXPECT_LE(most, 3u) << "the loop, a level and its sub-routine at most";
+    EXPECT_LE(engine.Routines().WaitingCount(), 1u);
 }
