@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool quiet = []
     {
-        Log::SetConsoleLevel(LogLevel::Error);
+        Log::SetConsoleLevel(LogLevel(int(LogLevel::Error) + 1)); // nothing to the terminal
         return true;
     }();
     (void)quiet;

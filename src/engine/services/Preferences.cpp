@@ -256,6 +256,11 @@ FilePreferences::ParseResult FilePreferences::Parse(std::string_view text)
         r.error = Cat("not JSON at byte ", e.byte, ": ", e.what());
         return r;
     }
+    catch (const nlohmann::json::exception& e) // a number too large for a double, ...
+    {
+        r.error = Cat("not JSON: ", e.what());
+        return r;
+    }
     if (!j.is_object())
     {
         r.error = "the file does not hold a JSON object";

@@ -1,6 +1,7 @@
 #include "engine/ui/UiAtlas.h"
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
@@ -45,8 +46,12 @@ bool AllOpaqueWhite(const Texture2D& t, const Rect& r)
 std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::shared_ptr<Texture2D> texture,
                                            const std::string& sourceName)
 {
-    nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object())
+    SalvagedJson parsed = ParseJsonSalvaging(jsonText);
+    nlohmann::json& doc = parsed.doc;
+    if (!parsed.error.empty())
+        Log::Error(Cat("[UI] The atlas ", sourceName, " is not valid JSON at ", parsed.error,
+                       doc.is_object() ? "; the sprites described before it are kept" : ""));
+    if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object())
     {
         Log::Error(Cat("[UI] The atlas ", sourceName,
                        " is not an atlas description (expected an object with \"sprites\")"));
@@ -61,8 +66,11 @@ std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::sha
     atlas->m_name = sourceName;
     atlas->m_texture = std::move(texture);
     const float tw = float(atlas->m_texture->Width()), th = float(atlas->m_texture->Height());
-    for (auto& [name, s] : doc["sprites"].items())
+    for (auto& item : doc["sprites"].items())
     {
+        // Named references, not a structured binding: the lambdas below capture them.
+        const std::string& name = item.key();
+        nlohmann::json& s = item.value();
         if (!s.is_object() || !s.contains("x") || !s.contains("y") || !s.contains("w") || !s.contains("h"))
         {
             Log::Warning(Cat("[UI] The atlas ", sourceName, " describes the sprite '", name,
@@ -102,8 +110,17 @@ std::shared_ptr<UiAtlas> UiAtlas::Load(const std::string& relativeJsonPath)
         Log::Error(Cat("[UI] Cannot read the atlas ", Assets::Path(relativeJsonPath)));
         return nullptr;
     }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    std::string picture = doc.is_object() ? doc.value("texture", std::string()) : std::string();
+    SalvagedJson parsed = ParseJsonSalvaging(*text);
+    const nlohmann::json& doc = parsed.doc;
+    std::string picture =
+        doc.is_object() && doc.contains("texture") && doc["texture"].is_string() ? doc["texture"].get<std::string>()
+                                                                                : std::string();
+    if (picture.empty() && !parsed.error.empty())
+    {
+        Log::Error(Cat("[UI] The atlas ", relativeJsonPath, " is not valid JSON at ", parsed.error,
+                       " (before it names its picture)"));
+        return nullptr;
+    }
     if (picture.empty() || picture.find("..") != std::string::npos)
     {
         Log::Error(Cat("[UI] The atlas ", relativeJsonPath, " names no picture (\"texture\")"));

@@ -1,6 +1,7 @@
 #include "engine/ui/UiLocalization.h"
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UiLabel.h"
 
@@ -142,8 +143,14 @@ std::vector<std::string> UiLocalization::Keys()
 
 bool UiLocalization::LoadTable(std::string_view text, bool merge, std::string_view sourceName)
 {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    SalvagedJson parsed = ParseJsonSalvaging(text);
+    if (!parsed.encodingWarning.empty())
+        Log::Warning(Cat("[Localization] ", sourceName, ": ", parsed.encodingWarning));
+    if (!parsed.error.empty())
+        Log::Error(Cat("[Localization] ", sourceName, " is not valid JSON at ", parsed.error,
+                       parsed.doc.is_object() ? "; the texts before it are kept" : ""));
+    nlohmann::json& doc = parsed.doc;
+    if (!doc.is_object())
     {
         Log::Error(Cat("[Localization] ", sourceName,
                        " is not a localization table: expected a JSON object of keys, each an object of "

@@ -372,8 +372,9 @@ void UiCamera::ReleaseAll()
 {
     auto presses = std::move(m_presses);
     m_presses.clear();
-    for (auto& [id, p] : presses)
+    for (auto& entry : presses)
     {
+        auto& p = entry.second; // a plain reference: the lambda below captures it
         SceneObject* t = p.target.Get();
         if (!t) continue;
         if (p.dragging) Deliver(t, [&](IUiPointerHandler& h) { h.OnUiDragEnd(p.last, nullptr); });

@@ -20,6 +20,7 @@
 #include "game/UI/MainScene.h"
 #include "game/UI/Popups.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/SaveProblemNotice.h"
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
 #include "game/UI/UiSparkle.h"
@@ -507,6 +508,8 @@ void BuildMainScreen(SceneObject& root)
     coinPulse->to = Vec3(1.45f);
     coinPulse->curve = Bump(0.4f);
     screen->m_TweenScaleCoins = coinPulse;
+    // Told once per cause when progress cannot be saved.
+    SaveProblemNotice::Build(*header, {0, -300});
 
     // Stars of this level, shown at its end.
     SceneObject* starsBar = Obj("StarsBar", &root, {0, 640});

@@ -99,6 +99,7 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
         {"empty", ""},
         {"array", "[1, 2]"},
         {"bad checksum", "{\"Level\": 4, \"#Checksum\": \"crc32:00000000\"}"},
+        {"number beyond a double", "{\"Level\": 4, \"Coins\": 184E446}"}, // once ended the game
     };
     for (const auto& [name, text] : cases)
     {
