@@ -509,6 +509,8 @@ bool FilePreferences::WriteSnapshot(const std::string& text)
         // Said once while the same cause lasts; every later save tries again.
         if (Problem().detail != p.detail)
             Log::Error(Cat("Progress could not be saved: ", p.detail, " (the next save tries again)"));
+        else
+            Log::Debug(Cat("Progress could not be saved again: ", p.detail));
         SetProblem(std::move(p));
         return false;
     };
