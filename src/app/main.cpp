@@ -70,7 +70,8 @@ std::string LogDir(const Options& opt)
 {
     if (!opt.dataDir.empty()) return (fs::path(opt.dataDir) / "logs").string();
     if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
-    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/state/joinwright").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".local/state/joinwright").string();
     return "joinwright-logs";
 }
 

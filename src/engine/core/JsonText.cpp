@@ -31,7 +31,8 @@ size_t Utf8Length(std::string_view s, size_t i)
         cp = (cp << 6) | (b(i + k) & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return n;
 }
@@ -69,7 +70,8 @@ public:
         errorByte = position;
         errorWhat = ex.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ..." -> the reason
-        if (auto colon = errorWhat.find(": "); colon != std::string::npos) errorWhat = errorWhat.substr(colon + 2);
+        if (auto colon = errorWhat.find(": "); colon != std::string::npos)
+            errorWhat = errorWhat.substr(colon + 2);
         return false;
     }
 
@@ -145,9 +147,9 @@ SalvagedJson ParseJsonSalvaging(std::string_view text)
     }
     const std::string_view parsed = bad ? std::string_view(clean) : text;
     if (bad)
-        out.encodingWarning = Cat("byte ", firstBad, " (", JsonTextPosition(text, firstBad), ") is not UTF-8",
-                                  bad > 1 ? Cat(", nor are ", bad - 1, " more") : std::string(),
-                                  "; shown as \xEF\xBF\xBD");
+        out.encodingWarning =
+            Cat("byte ", firstBad, " (", JsonTextPosition(text, firstBad), ") is not UTF-8",
+                bad > 1 ? Cat(", nor are ", bad - 1, " more") : std::string(), "; shown as \xEF\xBF\xBD");
     SalvagingSax sax;
     json::sax_parse(parsed, &sax);
     if (sax.failed)

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace Log
 {
@@ -19,9 +19,9 @@ int g_errors = 0;
 Capture* g_capture = nullptr;
 // Writes may come from the save writer thread too.
 std::recursive_mutex g_mutex;
-bool g_stamp = false;               ///< lines in the file carry the time
-bool g_holding = false;             ///< the run log's header has not been written yet
-std::vector<std::string> g_held;    ///< lines waiting for the header
+bool g_stamp = false;            ///< lines in the file carry the time
+bool g_holding = false;          ///< the run log's header has not been written yet
+std::vector<std::string> g_held; ///< lines waiting for the header
 constexpr size_t kMaxHeld = 500;
 
 std::string Stamp()

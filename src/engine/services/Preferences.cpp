@@ -123,9 +123,9 @@ enum class ReadOutcome
 {
     Missing,
     Ok,
-    Damaged,   ///< readable but not what a save is (too large)
-    IoError,   ///< an error from the system: not the file's fault
-    NotAFile,  ///< a directory, FIFO, device or socket in its place
+    Damaged,  ///< readable but not what a save is (too large)
+    IoError,  ///< an error from the system: not the file's fault
+    NotAFile, ///< a directory, FIFO, device or socket in its place
 };
 struct ReadResult
 {
@@ -432,8 +432,8 @@ void FilePreferences::Load(int readErrno)
         Log::Error(Cat("Preferences file ", m_path, " is damaged (", why, ") and could not be set aside (",
                        ec.message(), "); ", then, " and the next save replaces it"));
     else
-        Log::Error(Cat("Preferences file ", m_path, " is damaged (", why, "); it was kept as ", aside, " and ",
-                       then));
+        Log::Error(Cat("Preferences file ", m_path, " is damaged (", why, "); it was kept as ", aside,
+                       " and ", then));
 }
 
 bool FilePreferences::Flush()
@@ -442,8 +442,8 @@ bool FilePreferences::Flush()
     if (IsWriteBlocked())
     {
         if (!m_blockedReported)
-            Log::Error(Cat("Progress is not saved in this run: ", m_blocked.detail,
-                           " and is not written over"));
+            Log::Error(
+                Cat("Progress is not saved in this run: ", m_blocked.detail, " and is not written over"));
         m_blockedReported = true;
         return false;
     }
@@ -556,8 +556,7 @@ bool FilePreferences::WriteSnapshot(const std::string& text)
         ::fsync(dfd);
         ::close(dfd);
     }
-    if (Problem().kind != SaveProblem::Kind::None)
-        Log::Info(Cat("Progress is saved again to ", m_path));
+    if (Problem().kind != SaveProblem::Kind::None) Log::Info(Cat("Progress is saved again to ", m_path));
     SetProblem({});
     return true;
 }

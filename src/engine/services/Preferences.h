@@ -120,9 +120,9 @@ public:
     /// Result of reading a file's text (what the loader and the fuzz target use).
     struct ParseResult
     {
-        bool ok = false;              ///< a JSON object whose checksum, if any, matches
-        std::string error;            ///< why not, with the position of a syntax error
-        ValueMap values;              ///< every readable value
+        bool ok = false;                  ///< a JSON object whose checksum, if any, matches
+        std::string error;                ///< why not, with the position of a syntax error
+        ValueMap values;                  ///< every readable value
         std::vector<std::string> dropped; ///< one line per value dropped ("Coins" holds 4.5, ...)
         bool hadChecksum = false;
     };

@@ -112,9 +112,9 @@ std::shared_ptr<UiAtlas> UiAtlas::Load(const std::string& relativeJsonPath)
     }
     SalvagedJson parsed = ParseJsonSalvaging(*text);
     const nlohmann::json& doc = parsed.doc;
-    std::string picture =
-        doc.is_object() && doc.contains("texture") && doc["texture"].is_string() ? doc["texture"].get<std::string>()
-                                                                                : std::string();
+    std::string picture = doc.is_object() && doc.contains("texture") && doc["texture"].is_string()
+                              ? doc["texture"].get<std::string>()
+                              : std::string();
     if (picture.empty() && !parsed.error.empty())
     {
         Log::Error(Cat("[UI] The atlas ", relativeJsonPath, " is not valid JSON at ", parsed.error,

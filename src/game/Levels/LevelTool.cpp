@@ -109,8 +109,8 @@ std::string ParseExport(const std::vector<std::string>& args, bool isMesh, Expor
         for (char& c : ext)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         if (ext != want)
-            return args[0] + " writes " + (isMesh ? "an OBJ" : "a PNG") + " file; give --out a name ending in " +
-                   want + ", not '" + e.out + "'";
+            return args[0] + " writes " + (isMesh ? "an OBJ" : "a PNG") +
+                   " file; give --out a name ending in " + want + ", not '" + e.out + "'";
     }
     if (e.master && (e.piece >= 0 || e.outline))
         return "--master builds the whole object; it takes no --piece or --outline";

@@ -587,8 +587,9 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     {
         m_GalleryProgressCurrent = float(iCurrentStars) / float(n);
         SetGalleryProgressBar(m_GalleryProgressCurrent);
-        m_GalleryProgressTarget =
-            SaveGame::AddSaturated(iCurrentStars, iNumPieces) < n ? float(SaveGame::AddSaturated(iCurrentStars, iNumPieces)) / float(n) : 1.0f;
+        m_GalleryProgressTarget = SaveGame::AddSaturated(iCurrentStars, iNumPieces) < n
+                                      ? float(SaveGame::AddSaturated(iCurrentStars, iNumPieces)) / float(n)
+                                      : 1.0f;
     }
     co_await WaitSeconds{0.1f};
 

@@ -30,11 +30,13 @@ TEST(LogTest, EachRunHasItsOwnStampedFileAndTheLastFiveAreKept)
 
     std::vector<std::string> logs;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".log") logs.push_back(e.path().filename().string());
+        if (e.is_regular_file() && e.path().extension() == ".log")
+            logs.push_back(e.path().filename().string());
     std::sort(logs.begin(), logs.end());
-    const std::vector<std::string> expected = {"joinwright-20200104-120000-1.log", "joinwright-20200105-120000-1.log",
-                                               "joinwright-20200106-120000-1.log", "joinwright-20200107-120000-1.log",
-                                               fs::path(path).filename().string()};
+    const std::vector<std::string> expected = {
+        "joinwright-20200104-120000-1.log", "joinwright-20200105-120000-1.log",
+        "joinwright-20200106-120000-1.log", "joinwright-20200107-120000-1.log",
+        fs::path(path).filename().string()};
     EXPECT_EQ(logs, expected);
     EXPECT_TRUE(fs::exists(dir / "notes.txt"));
     EXPECT_TRUE(fs::is_directory(dir / "joinwright-20000101-000000-1.log"));

@@ -233,7 +233,7 @@ TEST_F(PreferencesTest, AnOddValueIsDroppedAloneAndTheOriginalKeptOnce)
         {"18446744073709551615", false, 0}, // 2^64 - 1, once read as -1
         {"-2147483649", false, 0},
         {"2147483647", true, 2147483647},
-        {"100.0", true, 100}, // a whole number written as a float
+        {"100.0", true, 100},   // a whole number written as a float
         {"\"text\"", true, -5}, // a text stays a text; read as a number it gives the fallback
     };
     for (const Case& c : cases)

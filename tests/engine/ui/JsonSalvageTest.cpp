@@ -30,7 +30,8 @@ TEST_F(JsonSalvageTest, OneBadByteInALocalizationTableCostsOneCharacter)
 
 TEST_F(JsonSalvageTest, ATruncatedTableKeepsTheTextsBeforeTheCutAndSaysWhere)
 {
-    const std::string table = "{\"@Play\": {\"English\": \"Play\"},\n \"@Shop\": {\"English\": \"Shop\", \"Ger";
+    const std::string table =
+        "{\"@Play\": {\"English\": \"Play\"},\n \"@Shop\": {\"English\": \"Shop\", \"Ger";
     Log::Capture log;
     EXPECT_TRUE(UiLocalization::LoadTable(table, false, "Joinwright.json"));
     EXPECT_EQ(UiLocalization::Text("English", "@Play"), "Play");

@@ -216,7 +216,8 @@ TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
         {"mesh", "House", "--master", "--piece", "0", "--out", obj},
         {"preview", "House", "--master", "--out", png},
         {"preview", "--piece", "0", "--out", png},
-        {"preview", "House", "--piece", "0", "--out", (out / "p.jpg").string()}, // PNG bytes under a JPEG name
+        {"preview", "House", "--piece", "0", "--out",
+         (out / "p.jpg").string()}, // PNG bytes under a JPEG name
         {"mesh", "House", "--piece", "0", "--out", png},
         {"mesh", "House", "--piece", "0", "--out", "--master"},
         {"preview", "House", "--piece", "0", "--out", ""},

@@ -92,6 +92,6 @@ TEST_P(SaveGameEdgeLevelEnd, CoinsLevelAndStarsNearIntMaxSaturate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edge, SaveGameEdgeLevelEnd,
-                         ::testing::Values(EdgeCase{9, true},         // a full circle pays 25 coins
-                                           EdgeCase{INT_MAX, false},  // the star count itself at the edge
+                         ::testing::Values(EdgeCase{9, true},        // a full circle pays 25 coins
+                                           EdgeCase{INT_MAX, false}, // the star count itself at the edge
                                            EdgeCase{INT_MAX - 1, false}));

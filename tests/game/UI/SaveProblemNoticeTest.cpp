@@ -1,6 +1,6 @@
+#include "game/UI/SaveProblemNotice.h"
 #include "UiStage.h"
 #include "engine/ui/UiLabel.h"
-#include "game/UI/SaveProblemNotice.h"
 
 #include <fstream>
 #include <sstream>
