@@ -337,7 +337,7 @@ TEST_F(MainScreenTest, TutorialFingersLeaveWhenTheMoveIsDone)
     EXPECT_FALSE(GameSettings::m_ShowMoveShapeTutorial);
     auto taps = cam->GetComponentsInChildren<TutorialTapFinger>();
     ASSERT_EQ(taps.size(), 1u);
-    EXPECT_EQ(taps[0]->GetTransform().LocalPosition(), Vec3(-68, -347, 0));
+    EXPECT_EQ(taps[0]->GetTransform().LocalPosition(), Main()->ScrewTutorialFingerPosition());
 
     // Pressing before its first tap removes it on the next frame, and it is not offered again.
     PointerDown(ScreenPoint(*Main()->m_ScrewButtonBar) + Vec2(0, -40));
