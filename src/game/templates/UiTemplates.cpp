@@ -136,8 +136,10 @@ SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 si
 {
     SceneObject* o = Obj(name, parent, pos);
     UiSprite* bg = Sprite(o, "button", size, color, 10, true);
+    // With an icon at the right the text keeps to the part of the button left of it.
+    const float textWidth = icon ? size.x - 152 : size.x - 60;
     UiLabel* l =
-        Label("Label", o, {icon ? -30.0f : 0.0f, 6}, {size.x - 60, size.y - 30}, 58, Rgba::White(), 11, key);
+        Label("Label", o, {icon ? -46.0f : 0.0f, 6}, {textWidth, size.y - 30}, 58, Rgba::White(), 11, key);
     if (icon) Sprite("Icon", o, {size.x * 0.5f - 70, 6}, icon, {84, 84}, Rgba::White(), 11);
     auto* b = o->AddComponent<UiButton>();
     b->target = bg;
@@ -148,14 +150,16 @@ SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 si
 
 /// A row with a check box (the toggle) and its text.
 UiToggle* ToggleRow(const char* name, SceneObject* parent, Vec2 pos, const char* key, Component* target,
-                    const char* method, float width = 760)
+                    const char* method, float width = 760, float height = 110)
 {
+    // The text wraps onto as many lines as the row's height holds (two lines need about 130 units,
+    // three about 190), so long languages keep their size instead of shrinking.
     SceneObject* o = Obj(name, parent, pos);
     auto* hit = o->AddComponent<UiWidget>();
-    hit->SetSize({width, 110});
+    hit->SetSize({width, height});
     Sprite("Box", o, {-width * 0.5f + 55, 0}, "checkbox", {88, 88}, Rgba::White(), 12);
     UiSprite* check = Sprite("Check", o, {-width * 0.5f + 55, 0}, "icon_check", {70, 70}, kLeaf, 13);
-    UiLabel* l = Label("Label", o, {50, 0}, {width - 140, 100}, 44, kInk, 12, key, false);
+    UiLabel* l = Label("Label", o, {50, 0}, {width - 140, height - 10}, 44, kInk, 12, key, false);
     l->alignment = UiTextAlign::Left;
     auto* t = o->AddComponent<UiToggle>();
     t->activeSprite = check;
@@ -437,15 +441,17 @@ void BuildDataUsageWindow(SceneObject& root)
 {
     auto* window = root.AddComponent<Window_DataUsage>();
     SceneObject* body = WindowFrame(root, 500, {940, 1240}, "@DataUsageTitle");
-    UiLabel* text = Label("Text", body, {0, 120}, {800, 600}, 44, kInk, 5, "@DataUsageText", false);
+    UiLabel* text = Label("Text", body, {0, 150}, {800, 560}, 44, kInk, 5, "@DataUsageText", false);
     text->verticalAlign = UiVerticalAlign::Top;
     text->overflow = UiOverflow::Shrink;
     text->lineSpacing = 8;
-    SceneObject* link = Obj("PrivacyPolicy", body, {0, -250});
+    SceneObject* link = Obj("PrivacyPolicy", body, {0, -195});
     link->AddComponent<UiWidget>()->SetSize({700, 90});
     Label("Text", link, {0, 0}, {700, 90}, 44, Rgba::Hex(0x2F6FD6), 6, "@PrivacyPolicy", false);
     link->AddComponent<UiButton>()->onClick.Add(window, "OnOpenPrivacyPolicy");
-    UiToggle* accept = ToggleRow("Accept", body, {0, -370}, "@DataUsageAccept", window, "OnAcceptToggle");
+    // Room for three lines: the longest languages need them at the smallest phones' size.
+    UiToggle* accept =
+        ToggleRow("Accept", body, {0, -345}, "@DataUsageAccept", window, "OnAcceptToggle", 840, 190);
     UiLabel* okayLabel = nullptr;
     SceneObject* okay =
         TextButton("Okay", body, {0, -520}, {520, 150}, "@Okay", kLeaf, window, "OnOkayButton", &okayLabel);
@@ -457,12 +463,12 @@ void BuildDataUsageWindow(SceneObject& root)
 void BuildDebugWindow(SceneObject& root)
 {
     auto* window = root.AddComponent<Window_Debug>();
-    SceneObject* body = WindowFrame(root, 510, {900, 820}, "@Debug");
+    SceneObject* body = WindowFrame(root, 510, {900, 900}, "@Debug");
     window->m_Toggle_FPSCounter =
-        ToggleRow("FPS", body, {0, 150}, "@FPSCounter", window, "OnToggleFPSCounter");
-    window->m_Toggle_Vsync = ToggleRow("VSync", body, {0, 20}, "@VSync", window, "OnToggleVsync");
-    window->m_Toggle_MSAA = ToggleRow("MSAA", body, {0, -110}, "@MSAA", window, "OnToggleMSAA");
-    TextButton("Close", body, {0, -290}, {440, 140}, "@Close", kHoney, window, "CloseWindow");
+        ToggleRow("FPS", body, {0, 195}, "@FPSCounter", window, "OnToggleFPSCounter", 760, 140);
+    window->m_Toggle_Vsync = ToggleRow("VSync", body, {0, 45}, "@VSync", window, "OnToggleVsync", 760, 140);
+    window->m_Toggle_MSAA = ToggleRow("MSAA", body, {0, -105}, "@MSAA", window, "OnToggleMSAA", 760, 140);
+    TextButton("Close", body, {0, -315}, {440, 140}, "@Close", kHoney, window, "CloseWindow");
 }
 
 // ---- the main screen ----
@@ -576,7 +582,7 @@ void BuildMainScreen(SceneObject& root)
     rewardPulse->from = Vec3(1);
     rewardPulse->to = Vec3(1.18f);
     screen->m_RewardTextureTween = rewardPulse;
-    Label("Amount", preview, {0, -95}, {200, 70}, 52, Rgba::White(), 29)->SetText("25");
+    Label("Amount", preview, {0, -112}, {200, 70}, 52, Rgba::White(), 29)->SetText("25"); // under the coin
     auto* previewFade = Tween<TweenAlpha>(preview, "Fade", 0.5f);
     previewFade->from = 0;
     previewFade->to = 1;
@@ -670,7 +676,7 @@ void BuildMainScreen(SceneObject& root)
     screen->m_ShapesBarTween = shapesTween;
 
     // Next-level button and the short blocker after a correct drop.
-    SceneObject* next = TextButton("NextLevelButton", &root, {0, -660}, {560, 160}, "@NextLevel", kLeaf,
+    SceneObject* next = TextButton("NextLevelButton", &root, {0, -660}, {760, 160}, "@NextLevel", kLeaf,
                                    screen, "OnButtonNextLevel", nullptr, "icon_next");
     screen->m_NextLevelButtonSingle = Handle<SceneObject>(next);
     SceneObject* blocker = Obj("WaitBlocker", &root);
