@@ -302,9 +302,11 @@ Buffer ShapeWrong(RandomSource& rng)
             const double t = u * 0.14;
             return (t < 0.004 ? t / 0.004 : 1.0) * std::exp(-t / 0.05);
         };
-        SineSweep(b, t0, 0.14, [f](double u) { return f * (1.0 - 0.06 * u); }, level);
-        SineSweep(b, t0, 0.14, [f](double u) { return 2.0 * f * (1.0 - 0.06 * u); },
-                  [level](double u) { return 0.25 * level(u); });
+        SineSweep(
+            b, t0, 0.14, [f](double u) { return f * (1.0 - 0.06 * u); }, level);
+        SineSweep(
+            b, t0, 0.14, [f](double u) { return 2.0 * f * (1.0 - 0.06 * u); },
+            [level](double u) { return 0.25 * level(u); });
         NoiseBurst(b, rng, t0, 0.012, 0.0005, 0.004, 0.12, {900, 0});
     }
     FinishOneShot(b, 0.6, 0.03);

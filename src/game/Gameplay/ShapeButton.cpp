@@ -168,7 +168,8 @@ void ShapeButton::OnDragDropEnd(Vec2 pointer, SceneObject* surface)
     m_DraggedPiece.Reset();
     m_Texture.SetAlpha(1.0f);
     if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(accepted ? 0.0f : 1.0f);
-    if (accepted) SceneObject::Destroy(&Object());
+    if (accepted)
+        SceneObject::Destroy(&Object());
     else if (m_Rejected)
         PlayRejected();
 }

@@ -16,8 +16,7 @@ ShapesBarGrid::Plan ShapesBarGrid::PlanFor(int count) const
     {
         const int columns = (n + rows - 1) / rows;
         const float cell = std::min({m_Area.x / float(columns), m_Area.y / float(rows), m_MaxCell});
-        if (cell > best.cell + 0.01f)
-            best = {std::min(rows, n), columns, n, 1, cell, 1};
+        if (cell > best.cell + 0.01f) best = {std::min(rows, n), columns, n, 1, cell, 1};
         if (rows >= n) break;
     }
     if (best.cell < m_MinCell)

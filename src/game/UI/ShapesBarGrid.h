@@ -21,11 +21,11 @@ public:
     struct Plan
     {
         int rows = 1;
-        int columns = 1;  ///< per page
-        int perPage = 1;  ///< rows x columns, at most the count
+        int columns = 1; ///< per page
+        int perPage = 1; ///< rows x columns, at most the count
         int pages = 1;
-        float cell = 0;   ///< distance between neighbouring tile centres, UI units
-        float scale = 1;  ///< of a button (its template is `m_TileSize` across)
+        float cell = 0;  ///< distance between neighbouring tile centres, UI units
+        float scale = 1; ///< of a button (its template is `m_TileSize` across)
     };
 
     /// Inside of the tray that the tiles may cover, UI units (centred on the grid's position).

@@ -601,7 +601,8 @@ void BuildMainScreen(SceneObject& root)
     // What to do while a reward waits: the next-level button comes once the coin is tapped.
     SceneObject* prompt = Obj("RewardPrompt", circle, {0, -480});
     prompt->AddComponent<UiWidget>()->SetSize({960, 170});
-    UiLabel* promptLabel = Label("Text", prompt, {0, 0}, {960, 170}, 60, Rgba::White(), 31, "@TapCoinToCollect");
+    UiLabel* promptLabel =
+        Label("Text", prompt, {0, 0}, {960, 170}, 60, Rgba::White(), 31, "@TapCoinToCollect");
     promptLabel->lineSpacing = 4;
     auto* promptPulse = Tween<TweenScale>(prompt, "Pulse", 0.9f, TweenStyle::PingPong);
     promptPulse->from = Vec3(1);
@@ -657,16 +658,17 @@ void BuildMainScreen(SceneObject& root)
     Handle<ShapesBarGrid> gridHandle(shapesGrid);
     for (int side : {-1, 1})
     {
-        SceneObject* arrow = RoundButton(side < 0 ? "PreviousPage" : "NextPage", shapesBar, {side * 468.0f, 0},
-                                         side < 0 ? "icon_arrow_left" : "icon_arrow_right", nullptr, nullptr,
-                                         92);
+        SceneObject* arrow =
+            RoundButton(side < 0 ? "PreviousPage" : "NextPage", shapesBar, {side * 468.0f, 0},
+                        side < 0 ? "icon_arrow_left" : "icon_arrow_right", nullptr, nullptr, 92);
         arrow->GetComponent<UiButton>()->onClick.Add(
             [gridHandle, side]
             {
                 if (ShapesBarGrid* g = gridHandle.Get()) side < 0 ? g->PreviousPage() : g->NextPage();
             });
         arrow->SetActive(false);
-        (side < 0 ? shapesGrid->m_PreviousPageButton : shapesGrid->m_NextPageButton) = Handle<SceneObject>(arrow);
+        (side < 0 ? shapesGrid->m_PreviousPageButton : shapesGrid->m_NextPageButton) =
+            Handle<SceneObject>(arrow);
     }
     auto* shapesFade = Tween<TweenAlpha>(shapesBar, "CycleFade", 0.3f);
     auto* shapesTween = Tween<TweenAlpha>(shapesBar, "LevelFade", 0.4f);

@@ -69,7 +69,10 @@ TEST(ShapesBarPlan, EveryCountFromOneTo64FitsTheTray)
         EXPECT_LE(p.scale * grid.m_TileSize, p.cell); // neighbours never overlap
         EXPECT_GE(p.cell, grid.m_MinCell - 0.01f);    // never smaller than a finger takes well
         EXPECT_EQ(p.pages > 1, n > 14);               // two rows of seven before pages
-        if (n <= 5) EXPECT_EQ(p.rows, 1);
+        if (n <= 5)
+        {
+            EXPECT_EQ(p.rows, 1);
+        }
     }
 }
 
@@ -110,7 +113,10 @@ protected:
                 if (i > 0)
                 {
                     EXPECT_NEAR(rowY - p.y, plan.cell, 0.01f);
-                    if (grid->PageCount() == 1) EXPECT_NEAR(rowSum / float(inRow), 0.0f, 0.01f) << "row off centre";
+                    if (grid->PageCount() == 1)
+                    {
+                        EXPECT_NEAR(rowSum / float(inRow), 0.0f, 0.01f) << "row off centre";
+                    }
                 }
                 rowY = p.y, rowSum = 0, inRow = 0;
             }
@@ -120,7 +126,10 @@ protected:
             rowSum += p.x;
             ++inRow;
         }
-        if (grid->PageCount() == 1 && inRow > 0) EXPECT_NEAR(rowSum / float(inRow), 0.0f, 0.01f);
+        if (grid->PageCount() == 1 && inRow > 0)
+        {
+            EXPECT_NEAR(rowSum / float(inRow), 0.0f, 0.01f);
+        }
     }
 };
 
@@ -181,9 +190,9 @@ TEST_F(HudLayoutTest, HeaderAndBarsSitOnTheSafeEdgesOfEveryShape)
         int width, height;
         float top, bottom; ///< cut off by the notch, pixels
     } screens[] = {
-        {768, 1024, 0, 0},  {540, 960, 0, 0},  {432, 936, 0, 0},   {432, 936, 50, 0}, {432, 936, 48, 34},
-        {360, 840, 0, 0},   {360, 840, 44, 0}, {1080, 1920, 0, 0}, {320, 480, 0, 0},  {1024, 768, 0, 0},
-        {960, 540, 0, 0},   {960, 540, 0, 21}, {2340, 1080, 0, 0},
+        {768, 1024, 0, 0}, {540, 960, 0, 0},  {432, 936, 0, 0},   {432, 936, 50, 0}, {432, 936, 48, 34},
+        {360, 840, 0, 0},  {360, 840, 44, 0}, {1080, 1920, 0, 0}, {320, 480, 0, 0},  {1024, 768, 0, 0},
+        {960, 540, 0, 0},  {960, 540, 0, 21}, {2340, 1080, 0, 0},
     };
     for (const auto& c : screens)
     {
@@ -202,7 +211,8 @@ TEST_F(HudLayoutTest, HeaderAndBarsSitOnTheSafeEdgesOfEveryShape)
         {
             const Rect r = ScreenRect(*w);
             EXPECT_TRUE(Inside(r, safe)) << w->Object().Name() << " " << Str(r);
-            EXPECT_GT(r.y + r.height, safeTop - 0.12f * float(c.height)) << w->Object().Name() << " far below the top";
+            EXPECT_GT(r.y + r.height, safeTop - 0.12f * float(c.height))
+                << w->Object().Name() << " far below the top";
         }
         // The shapes tray stands on the bottom safe edge, a small margin above it.
         const Rect tray = ScreenRect(*Grid()->m_Tray->GetComponent<UiWidget>());
@@ -292,8 +302,8 @@ TEST_P(TapFingerTest, PointsAtTheScrewButtonAndLeavesItsHintFree)
     const float ppu = UiCamera::For(*bar)->Root()->PixelsPerUnit();
     const Vec2 printed = hint->PrintedSize(ppu) * ppu;
     const Rect box = ScreenRect(*hint);
-    const Rect text{box.x + (box.width - printed.x) * 0.5f, box.y + (box.height - printed.y) * 0.5f, printed.x,
-                    printed.y};
+    const Rect text{box.x + (box.width - printed.x) * 0.5f, box.y + (box.height - printed.y) * 0.5f,
+                    printed.x, printed.y};
     EXPECT_FALSE(Overlap(handRect, text)) << "hand " << Str(handRect) << " over the hint " << Str(text);
     // The tip (the finger's own position) touches the screw button's lower edge at the meter's
     // centre.

@@ -177,9 +177,18 @@ TEST_F(ScreenSystemTest, NotchAndHeader)
     } cases[] = {
         {1400, 2436, {0, 0, 1125, 2436}, ScreenSystem::ENotchPosition::NoNotch, 960, -960},
         {1400, 2436, {0, 0, 1125, 2340}, ScreenSystem::ENotchPosition::Top, 960 - 1920.0f * 96 / 2436, -960},
-        {1400, 2436, {0, 60, 1125, 2376}, ScreenSystem::ENotchPosition::Bottom, 960, -960 + 1920.0f * 60 / 2436},
+        {1400,
+         2436,
+         {0, 60, 1125, 2376},
+         ScreenSystem::ENotchPosition::Bottom,
+         960,
+         -960 + 1920.0f * 60 / 2436},
         // Cut at both ends: reported as a bottom notch, and the header still clears the top cut.
-        {1400, 2436, {0, 60, 1125, 2280}, ScreenSystem::ENotchPosition::Bottom, 960 - 1920.0f * 96 / 2436,
+        {1400,
+         2436,
+         {0, 60, 1125, 2280},
+         ScreenSystem::ENotchPosition::Bottom,
+         960 - 1920.0f * 96 / 2436,
          -960 + 1920.0f * 60 / 2436},
         // 9:19.5 and 9:21 phones: the UI is 1080 across, so taller than 1920 units.
         {432, 936, {0, 0, 432, 936}, ScreenSystem::ENotchPosition::NoNotch, 1170, -1170},

@@ -108,7 +108,8 @@ protected:
             if (l->PrintedTruncated(ppu)) failures.push_back(Cat(name, ": lines dropped"));
             if (l->overflow == UiOverflow::ResizeFreely)
             {
-                if (!screen.Contains(text, 0.5f)) failures.push_back(Cat(name, ": leaves the screen ", Str(text)));
+                if (!screen.Contains(text, 0.5f))
+                    failures.push_back(Cat(name, ": leaves the screen ", Str(text)));
             }
             else if (!OnScreen(*l, l->LocalRect()).Contains(text, 1.0f))
                 failures.push_back(
@@ -122,8 +123,8 @@ protected:
                 if (!Visible(*sprite) || Within(sprite->Object(), l->Object())) continue;
                 const Box pic = OnScreen(*sprite, sprite->LocalRect());
                 if (pic.Contains(text, 0.5f) || !pic.Overlaps(text, 1.0f)) continue;
-                failures.push_back(Cat(name, " ", Str(text), ": runs over ", PathOf(sprite->Object()), " ",
-                                       Str(pic)));
+                failures.push_back(
+                    Cat(name, " ", Str(text), ": runs over ", PathOf(sprite->Object()), " ", Str(pic)));
             }
         }
     }
