@@ -241,6 +241,17 @@ void ShapeButton::Update()
     m_LastDelta = m_LastDelta * (1.0f - Math::Clamp01(dt));
 }
 
+void ShapeButton::OnDisable()
+{
+    StopRejected();
+    if (!m_WoodPiece.Get()) return;
+    SceneObject::DestroyImmediate(m_WoodPiece.Get());
+    m_WoodPiece.Reset();
+    m_DraggedPiece.Reset();
+    m_Texture.SetAlpha(1.0f);
+    if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(1.0f);
+}
+
 void ShapeButton::OnDestroy()
 {
     // A button removed mid-drag takes its copy with it.

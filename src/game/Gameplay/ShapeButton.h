@@ -79,6 +79,9 @@ public:
     /// Tilt of the copy while a drag runs.
     void Update() override;
     void OnDestroy() override;
+    /// A button switched off mid-drag (its bar hidden or paged away) drops its copy and shows its
+    /// tile again, so it is whole when it comes back.
+    void OnDisable() override;
 
     /// Root of the 3D copy while a drag runs ("Active Shape Button Piece"), else nullptr.
     SceneObject* DraggedCopy() const { return m_WoodPiece.Get(); }

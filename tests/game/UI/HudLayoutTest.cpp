@@ -315,7 +315,9 @@ TEST_P(TapFingerTest, PointsAtTheScrewButtonAndLeavesItsHintFree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TapFingerTest,
-                         ::testing::Values(Vec2{540, 960}, Vec2{432, 936}, Vec2{320, 480}, Vec2{960, 540}));
+                         ::testing::Values(Vec2{540, 960}, Vec2{432, 936}, Vec2{320, 480}, Vec2{960, 540}),
+                         [](const ::testing::TestParamInfo<Vec2>& i)
+                         { return Cat(int(i.param.x), "x", int(i.param.y)); });
 
 TEST_F(HudLayoutTest, TheEmptyTrayGoesWithTheLastPiece)
 {

@@ -217,4 +217,6 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitTest,
-                         ::testing::Values(Vec2{320, 480}, Vec2{540, 960}, Vec2{1080, 1920}));
+                         ::testing::Values(Vec2{320, 480}, Vec2{540, 960}, Vec2{1080, 1920}),
+                         [](const ::testing::TestParamInfo<Vec2>& i)
+                         { return Cat(int(i.param.x), "x", int(i.param.y)); });
