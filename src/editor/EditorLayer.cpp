@@ -3,11 +3,13 @@
 
 #include "editor/BoardEditor/BoardEditorScene.h"
 #include "editor/BoardEditor/LevelEditor.h"
+#include "editor/PuzzleEditor/PuzzleEditorScene.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Levels/BoardLevel.h"
 
 void RegisterEditorScenes()
 {
+    RegisterPuzzleEditorScene();
     RegisterBoardEditor();
 }
 
