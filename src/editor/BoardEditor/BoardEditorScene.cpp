@@ -1,9 +1,11 @@
 #include "editor/BoardEditor/BoardEditorScene.h"
 
 #include "editor/BoardEditor/BoardEditorAutoplay.h"
+#include "editor/BoardEditor/BoardEditorPanels.h"
 #include "editor/BoardEditor/EditorHandles.h"
 #include "editor/BoardEditor/LevelEditor.h"
 #include "editor/BoardEditor/LevelValidator.h"
+#include "editor/EditorUi/EditorUi.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -100,7 +102,9 @@ public:
     /// Fraction of the screen's width the panels take on the left.
     static float PanelFraction(int screenWidth)
     {
-        return screenWidth > 0 ? std::min(0.45f, 270.0f / float(screenWidth)) : 0.0f;
+        return screenWidth > 0
+                   ? std::min(0.45f, (BoardEditorPanels::kColumnWidth + 20.0f) / float(screenWidth))
+                   : 0.0f;
     }
     void LateUpdate() override
     {
@@ -136,6 +140,12 @@ void BuildBoardEditorScene(Scene&)
     cam->background = Rgba::Hex(0x2b3340);
     camObject->GetTransform().SetPosition(Vec3(0.0f, 0.0f, -2.5f));
     camObject->AddComponent<EditorCameraFit>();
+    // Clears the whole window (the panel column too) before the board's camera draws its part.
+    SceneObject* backdrop = SceneObject::Create("Backdrop Camera", stuff);
+    auto* backdropCam = backdrop->AddComponent<Camera>();
+    backdropCam->cullingMask = 0;
+    backdropCam->depth = -10;
+    backdropCam->background = Rgba::Hex(0x1e232b);
     SceneObject* light = SceneObject::Create("Directional Light", stuff);
     light->GetTransform().SetLocalRotation(Math::Euler(50.0f, -30.0f, 0.0f));
     auto* sun = light->AddComponent<Light>();
@@ -190,6 +200,14 @@ void BuildBoardEditorScene(Scene&)
     editor->m_ScrewMaterial = GameLooks::ScrewMaterial(0);
     editor->m_SelectedScrewMaterial = GameLooks::ScrewMaterial(0)->Clone();
     editor->m_SelectedScrewMaterial->SetColor("_Color", Rgba(1.0f, 0.5f, 0.2f, 1.0f));
+
+    // The panels live outside the editor's content: they stay (hidden) through a play test, so a
+    // button that starts one never switches off the panel layer that is drawing it.
+    SceneObject* uiObject = SceneObject::Create("Editor UI");
+    auto* ui = uiObject->AddComponent<EditorUi>();
+    auto* panels = uiObject->AddComponent<BoardEditorPanels>();
+    panels->m_Editor = Handle<LevelEditor>(editor);
+    panels->m_Ui = Handle<EditorUi>(ui);
 
     if (Options().autoplay)
         editorObject->AddComponent<BoardEditorAutoplay>()->m_Headless = Options().headless;
