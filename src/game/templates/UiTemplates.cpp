@@ -521,7 +521,7 @@ void BuildMainScreen(SceneObject& root)
     coinPulse->curve = Bump(0.4f);
     screen->m_TweenScaleCoins = coinPulse;
     // Told once per cause when progress cannot be saved.
-    SaveProblemNotice::Build(*header, {0, -300});
+    SaveProblemNotice::Build(*header, {0, -275});
 
     // Stars of this level, shown at its end.
     SceneObject* starsBar = Obj("StarsBar", &root, {0, 640});
