@@ -211,7 +211,10 @@ TEST_F(PreferencesTest, AFileThatCannotBeReadIsLeftAloneAndNotWrittenOver)
         EXPECT_EQ(log.Count(LogLevel::Error, "not saved in this run"), 1) << "said once";
         EXPECT_EQ(fs::symlink_status(file).type(), before);
         EXPECT_FALSE(fs::exists(file + ".corrupt"));
-        if (c.readErrno) EXPECT_EQ(Read(file), "{\"CurrentLevel\": 40}");
+        if (c.readErrno)
+        {
+            EXPECT_EQ(Read(file), "{\"CurrentLevel\": 40}");
+        }
     }
 }
 
