@@ -18,6 +18,7 @@
 #include "game/Progression/GameSettings.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/Popups.h"
+#include "game/UI/ShapesBarGrid.h"
 #include "game/UI/TutorialFingers.h"
 #include "game/UI/UiSparkle.h"
 
@@ -233,6 +234,8 @@ void Screen_Main::OnNewLevelLoaded()
             button->Init(i);
             m_AllShapeButtons.emplace_back(button);
         }
+        if (auto* pages = dynamic_cast<ShapesBarGrid*>(grid))
+            pages->ShowPage(0); // a new level starts on the first page
         grid->Reposition();
     }
     FadeInShapesBar();
