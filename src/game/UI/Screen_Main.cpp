@@ -170,6 +170,10 @@ void Screen_Main::Open()
     if (!Engine::Get().Scenes().Get("Game")) Engine::Get().Scenes().LoadAdditiveAsync("Game");
     SetLabels();
     if (UiProgressBar* p = m_LevelProgress.Get()) p->SetValue(0);
+    // A new screen starts a fresh plank cycle: no plank of an earlier board is dropping or waiting
+    // for its screws.
+    m_HideShapesBar = false;
+    m_ShowScrewButtonBar = false;
     SetActive(m_ScrewButtonBar, false);
     if (SceneObject* stars = m_StarsBar.Get())
     {
