@@ -25,6 +25,7 @@
 #include "game/UI/UiSparkle.h"
 #include "game/UI/Windows.h"
 #include "game/templates/TemplateKit.h"
+#include "game/templates/WindowTemplates.h"
 
 #include <cmath>
 
@@ -522,6 +523,7 @@ void RegisterUiTemplates()
     Templates::Register("UserInterface/TutorialSwipeFinger", BuildSwipeFinger);
     Templates::Register("UserInterface/TutorialHoldFinger", BuildHoldFinger);
     Templates::Register("UserInterface/LoadingOverlay", BuildLoadingOverlay);
+    RegisterWindowTemplates();
 }
 
 void BuildMainScene(Scene&)
