@@ -31,7 +31,8 @@ Addresses Parse(const std::string& text, const std::string& source)
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object())
     {
-        Log::Warning(Cat("[Deployment] ", source, " is not a JSON object: no privacy-policy or store address"));
+        Log::Warning(
+            Cat("[Deployment] ", source, " is not a JSON object: no privacy-policy or store address"));
         return a;
     }
     a.privacyPolicy = StringAt(j, "privacy_policy");

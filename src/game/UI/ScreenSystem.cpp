@@ -12,6 +12,8 @@
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
 #include "game/Gameplay/GameController.h"
+#include "game/Gameplay/Level.h"
+#include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/GameSettings.h"
 #include "game/Services/SystemRegistry.h"
 #include "game/UI/GameScreen.h"
@@ -19,6 +21,7 @@
 #include "game/UI/Popups.h"
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/Window_Gallery.h"
 
 namespace Tollendal::Joinwright::UI
 {
@@ -476,7 +479,11 @@ void ScreenSystem::SpawnCoinReward()
 
 void ScreenSystem::SpawnGalleryReward()
 {
-    // The gallery window takes the newest unlocked object as its starting page when it exists.
+    // The newest unlocked object, revealed. At the end of a level, closing the window goes on to
+    // the next one.
+    Window_Gallery::s_OverrideIndex =
+        std::max(0, ObjectGallery::Gallery::GetUnlockedGalleryObjectCount() - 1);
+    if (Gameplay::Level::HasLevelBeenCompleted()) Window_Gallery::s_JustUnlockedNewObject = true;
     ShowWindow(WindowId::Gallery, true);
 }
 

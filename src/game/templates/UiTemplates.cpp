@@ -13,6 +13,7 @@
 #include "engine/ui/UiSprite.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/ShapeButton.h"
+#include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/GameSettings.h"
 #include "game/Progression/SaveGame.h"
 #include "game/Services/Localization/LocalizationLoader.h"
@@ -323,6 +324,8 @@ void BuildMainScreen(SceneObject& root)
     // Built inactive and switched on at the end, so the screen is enabled with every field set.
     root.SetActive(false);
     auto* screen = root.AddComponent<Screen_Main>();
+    // The screen's own panel, at the bottom of the UI (windows fade it out, e.g. the gallery).
+    root.AddComponent<UiPanel>()->SetDepth(0);
 
     // Header: window buttons at the left, level and progress in the middle, coins at the right.
     SceneObject* header = Obj("Header", &root, {0, 960});
@@ -545,6 +548,9 @@ void BuildMainScene(Scene&)
     cam->isMain = true;
     cam->background = Rgba::Hex(0x6FA8BF);
     auto* shake = gameCamera->AddComponent<CameraShake>();
+    cam->cullingMask &= ~(1u << uint32_t(Tollendal::Joinwright::ObjectGallery::Gallery::kLayer));
+    // The gallery of finished objects, with its own camera far from the board.
+    Tollendal::Joinwright::ObjectGallery::BuildGalleryStage();
 
     // UI events go to "UI" and everything below it: the screen system, the screens and windows.
     SceneObject* ui = SceneObject::Create("UI");

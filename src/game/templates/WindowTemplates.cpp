@@ -1,5 +1,6 @@
 // The settings and language windows' templates. Same frame, palette and type as the other windows:
 // a cream panel over a soft shade, honey title, rows of icon, text and a switch.
+#include "game/templates/WindowTemplates.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiControls.h"
@@ -9,7 +10,6 @@
 #include "game/Progression/GameSettings.h"
 #include "game/UI/Window_Settings.h"
 #include "game/templates/TemplateKit.h"
-#include "game/templates/WindowTemplates.h"
 
 using namespace Tollendal::Joinwright::UI;
 using namespace TemplateKit;
@@ -22,7 +22,7 @@ const Rgba kMuted = Rgba::Hex(0xB9B1A6);
 const Rgba kLink = Rgba::Hex(0x2F6FD6);
 
 /// The languages of the language window, in its order (two columns).
-const char* const kLanguages[] = {"English", "German",   "French",  "Spanish", "Italian",
+const char* const kLanguages[] = {"English", "German",     "French",  "Spanish",  "Italian",
                                   "Polish",  "Portuguese", "Russian", "Japanese", "Korean"};
 
 struct SwitchRowParts
@@ -63,13 +63,13 @@ void BuildSettingsWindow(SceneObject& root)
     auto* window = root.AddComponent<Window_Settings>();
     const Vec2 size{940, 1320};
     SceneObject* body = WindowFrame(root, 520, size, "@Settings");
-    RoundButton("Close", body, {size.x * 0.5f - 40, size.y * 0.5f - 40}, "icon_close", window, "CloseWindow", 120,
-                kRed);
+    RoundButton("Close", body, {size.x * 0.5f - 40, size.y * 0.5f - 40}, "icon_close", window, "CloseWindow",
+                120, kRed);
 
-    SwitchRowParts sound = SwitchRow("Sound", body, {0, 380}, "@Sound", "icon_sound_on", "icon_sound_off", window,
-                                     "OnToggleSound");
-    SwitchRowParts music = SwitchRow("Music", body, {0, 230}, "@Music", "icon_music_on", "icon_music_off", window,
-                                     "OnToggleMusic");
+    SwitchRowParts sound = SwitchRow("Sound", body, {0, 380}, "@Sound", "icon_sound_on", "icon_sound_off",
+                                     window, "OnToggleSound");
+    SwitchRowParts music = SwitchRow("Music", body, {0, 230}, "@Music", "icon_music_on", "icon_music_off",
+                                     window, "OnToggleMusic");
     SwitchRowParts vibration = SwitchRow("Vibration", body, {0, 80}, "@Vibration", "icon_vibration_on",
                                          "icon_vibration_off", window, "OnToggleVibration");
     window->m_ToggleMuteSound = sound.toggle;
@@ -101,8 +101,8 @@ void BuildLanguageWindow(SceneObject& root)
     auto* window = root.AddComponent<Window_LanguageSelection>();
     const Vec2 size{940, 1200};
     SceneObject* body = WindowFrame(root, 540, size, "@Language");
-    RoundButton("Close", body, {size.x * 0.5f - 40, size.y * 0.5f - 40}, "icon_close", window, "CloseWindow", 120,
-                kRed);
+    RoundButton("Close", body, {size.x * 0.5f - 40, size.y * 0.5f - 40}, "icon_close", window, "CloseWindow",
+                120, kRed);
     constexpr int kGroup = 61;
     UiLocalization::EnsureLoaded();
     int i = 0;
@@ -136,4 +136,5 @@ void RegisterWindowTemplates()
 {
     Templates::Register("UserInterface/Windows/Window_Settings", BuildSettingsWindow);
     Templates::Register("UserInterface/Windows/Window_LanguageSelection", BuildLanguageWindow);
+    RegisterGalleryTemplates();
 }

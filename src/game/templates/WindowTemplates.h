@@ -5,3 +5,5 @@
 
 /// Registers them (idempotent); called with the other UI templates.
 void RegisterWindowTemplates();
+/// The gallery's templates: the display, the lock and the window.
+void RegisterGalleryTemplates();

@@ -121,8 +121,9 @@ TEST_F(SettingsWindowTest, AddressButtonsOpenOnlyWhatTheDeploymentSets)
     }
     std::filesystem::path file = assets->Root() / Deployment::kFile;
     FILE* f = std::fopen(file.c_str(), "w");
-    std::fputs(R"({"privacy_policy":"https://example.org/privacy","store_android_web":"https://example.org/app"})",
-               f);
+    std::fputs(
+        R"({"privacy_policy":"https://example.org/privacy","store_android_web":"https://example.org/app"})",
+        f);
     std::fclose(f);
     Deployment::Reset();
     w->OnViewPrivacyPolicy();
