@@ -15,6 +15,7 @@
 #include "game/Gameplay/Level.h"
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/GameSettings.h"
+#include "game/Services/EventLog.h"
 #include "game/Services/SystemRegistry.h"
 #include "game/UI/GameScreen.h"
 #include "game/UI/LoadingOverlay.h"
@@ -302,9 +303,15 @@ void ScreenSystem::ShowWindow(WindowId wndID, bool bShow)
     Handle<Component>* slot = s ? s->Slot(wndID) : nullptr;
     if (!slot) return;
     GameWindow* window = dynamic_cast<GameWindow*>(slot->Get());
+    const char* path = WindowTemplatePath(wndID);
+    const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
     if (!bShow)
     {
-        if (window) window->Close();
+        if (window)
+        {
+            window->Close();
+            EventLog::Window(name, false);
+        }
         return;
     }
     if (!window)
@@ -321,6 +328,7 @@ void ScreenSystem::ShowWindow(WindowId wndID, bool bShow)
         *slot = Handle<Component>(window);
     }
     window->Open();
+    EventLog::Window(name, true);
 }
 
 bool ScreenSystem::IsAnyWindowOpen()

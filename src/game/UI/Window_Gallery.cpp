@@ -8,6 +8,7 @@
 #include "game/Gameplay/GameController.h"
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/GameSettings.h"
+#include "game/Looks/ItemPictures.h"
 #include "game/Services/Deployment.h"
 #include "game/Services/NumberFormat.h"
 #include "game/UI/ScreenSystem.h"
@@ -135,4 +136,5 @@ void ResetSideWindowStatics()
     Tollendal::Joinwright::UI::Window_Gallery::ResetStatics();
     Tollendal::Joinwright::ObjectGallery::ResetGalleryStatics();
     Deployment::Reset();
+    GameLooks::ResetItemPictures();
 }

@@ -137,4 +137,5 @@ void RegisterWindowTemplates()
     Templates::Register("UserInterface/Windows/Window_Settings", BuildSettingsWindow);
     Templates::Register("UserInterface/Windows/Window_LanguageSelection", BuildLanguageWindow);
     RegisterGalleryTemplates();
+    RegisterShopTemplates();
 }

@@ -7,3 +7,5 @@
 void RegisterWindowTemplates();
 /// The gallery's templates: the display, the lock and the window.
 void RegisterGalleryTemplates();
+/// The shop's window and its purchase sparkle.
+void RegisterShopTemplates();
