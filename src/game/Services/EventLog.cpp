@@ -179,3 +179,14 @@ void Purchase(const std::string& kind, const std::string& item, int price, int c
     Write(j);
 }
 } // namespace EventLog
+
+namespace EventLog
+{
+void Editor(const std::string& what, const std::string& level)
+{
+    nlohmann::ordered_json j = Header("editor");
+    j["what"] = what;
+    j["level"] = level;
+    Write(j);
+}
+} // namespace EventLog
