@@ -243,6 +243,23 @@ void PrepareItemPictures()
         ScrewItemPicture(i);
 }
 
+bool PrepareNextItemPicture()
+{
+    for (int i = 0; i < kWoodCount; ++i)
+        if (!WoodCache()[size_t(i)])
+        {
+            WoodItemPicture(i);
+            return true;
+        }
+    for (int i = 0; i < kScrewCount; ++i)
+        if (!ScrewCache()[size_t(i)])
+        {
+            ScrewItemPicture(i);
+            return true;
+        }
+    return false;
+}
+
 void ResetItemPictures()
 {
     WoodCache().fill(nullptr);

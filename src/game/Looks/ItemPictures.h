@@ -17,6 +17,8 @@ std::shared_ptr<Texture2D> WoodItemPicture(int index);
 std::shared_ptr<Texture2D> ScrewItemPicture(int index);
 /// Makes every picture now (the first shop opening then finds them ready).
 void PrepareItemPictures();
+/// Makes the next missing picture, if any; false once all are made (for spreading them over frames).
+bool PrepareNextItemPicture();
 /// Forgets the pictures made (the next call makes them again).
 void ResetItemPictures();
 } // namespace GameLooks

@@ -14,6 +14,7 @@
 #include "engine/ui/UiWidget.h"
 #include "game/Levels/MeshGenerator.h"
 #include "game/Looks/GameLooks.h"
+#include "game/Looks/ItemPictures.h"
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Services/SceneComponents.h"
 #include "game/UI/Window_Gallery.h"
@@ -29,6 +30,21 @@ using namespace TemplateKit;
 namespace
 {
 const Rgba kRed = Rgba::Hex(0xE8473F);
+
+/// Draws the shop's item pictures one per frame once the game runs (a few milliseconds each), so
+/// the first opening of the shop finds them ready.
+class ItemPictureBaker : public Component
+{
+public:
+    void Update() override
+    {
+        if (++m_Frames < 20) return; // after the start-up frames
+        if (!GameLooks::PrepareNextItemPicture()) SetEnabled(false);
+    }
+
+private:
+    int m_Frames = 0;
+};
 // Far below the board, outside every view of the game camera.
 const Vec3 kStagePosition{0, -500, 0};
 
@@ -218,6 +234,7 @@ void BuildGalleryStage()
     stage->GetTransform().SetPosition(kStagePosition);
     stage->SetLayer(Gallery::kLayer);
     auto* gallery = stage->AddComponent<Gallery>();
+    stage->AddComponent<ItemPictureBaker>();
 
     SceneObject* cameraObject = SceneObject::Create("GalleryCamera", stage);
     cameraObject->GetTransform().SetLocalPosition({0, -0.4f, -27});
