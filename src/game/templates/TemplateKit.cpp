@@ -85,14 +85,15 @@ SceneObject* RoundButton(const char* name, SceneObject* parent, Vec2 pos, const 
 }
 
 /// A wide button with a text (and optionally an icon at its right).
-SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, const char* key,
-                        Rgba color, Component* target, const char* method, UiLabel** labelOut,
-                        const char* icon)
+SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, const char* key, Rgba color,
+                        Component* target, const char* method, UiLabel** labelOut, const char* icon)
 {
     SceneObject* o = Obj(name, parent, pos);
     UiSprite* bg = Sprite(o, "button", size, color, 10, true);
+    // With an icon at the right the text keeps to the part of the button left of it.
+    const float textWidth = icon ? size.x - 152 : size.x - 60;
     UiLabel* l =
-        Label("Label", o, {icon ? -30.0f : 0.0f, 6}, {size.x - 60, size.y - 30}, 58, Rgba::White(), 11, key);
+        Label("Label", o, {icon ? -46.0f : 0.0f, 6}, {textWidth, size.y - 30}, 58, Rgba::White(), 11, key);
     if (icon) Sprite("Icon", o, {size.x * 0.5f - 70, 6}, icon, {84, 84}, Rgba::White(), 11);
     auto* b = o->AddComponent<UiButton>();
     b->target = bg;
@@ -101,16 +102,17 @@ SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 si
     return o;
 }
 
-/// A row with a check box (the toggle) and its text.
 UiToggle* ToggleRow(const char* name, SceneObject* parent, Vec2 pos, const char* key, Component* target,
-                    const char* method, float width)
+                    const char* method, float width, float height)
 {
+    // The text wraps onto as many lines as the row's height holds (two lines need about 130 units,
+    // three about 190), so long languages keep their size instead of shrinking.
     SceneObject* o = Obj(name, parent, pos);
     auto* hit = o->AddComponent<UiWidget>();
-    hit->SetSize({width, 110});
+    hit->SetSize({width, height});
     Sprite("Box", o, {-width * 0.5f + 55, 0}, "checkbox", {88, 88}, Rgba::White(), 12);
     UiSprite* check = Sprite("Check", o, {-width * 0.5f + 55, 0}, "icon_check", {70, 70}, kLeaf, 13);
-    UiLabel* l = Label("Label", o, {50, 0}, {width - 140, 100}, 44, kInk, 12, key, false);
+    UiLabel* l = Label("Label", o, {50, 0}, {width - 140, height - 10}, 44, kInk, 12, key, false);
     l->alignment = UiTextAlign::Left;
     auto* t = o->AddComponent<UiToggle>();
     t->activeSprite = check;
@@ -118,7 +120,6 @@ UiToggle* ToggleRow(const char* name, SceneObject* parent, Vec2 pos, const char*
     return t;
 }
 
-/// A window's frame: a full-screen shade that takes every touch, and a panel.
 SceneObject* WindowFrame(SceneObject& root, int depth, Vec2 size, const char* titleKey)
 {
     auto* panel = root.AddComponent<UiPanel>();

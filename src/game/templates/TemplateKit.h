@@ -64,9 +64,9 @@ SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 si
                         Rgba color, Component* target, const char* method, UiLabel** labelOut = nullptr,
                         const char* icon = nullptr);
 
-/// A row with a check box (the toggle) and its text.
+/// A row with a check box (the toggle) and its text (wrapping onto as many lines as `height` holds).
 UiToggle* ToggleRow(const char* name, SceneObject* parent, Vec2 pos, const char* key, Component* target,
-                    const char* method, float width = 760);
+                    const char* method, float width = 760, float height = 110);
 
 /// A window's frame: a full-screen shade that takes every touch, and a panel. Answers the panel's
 /// object (the window's body).

@@ -90,7 +90,7 @@ void BuildSettingsWindow(SceneObject& root)
     link->AddComponent<UiWidget>()->SetSize({700, 90});
     Label("Text", link, {0, 0}, {700, 90}, 44, kLink, 6, "@PrivacyPolicy", false);
     link->AddComponent<UiButton>()->onClick.Add(window, "OnViewPrivacyPolicy");
-    UiLabel* version = Label("Version", body, {0, -560}, {600, 60}, 36, kMuted, 6, {}, false);
+    UiLabel* version = Label("Version", body, {0, -560}, {600, 64}, 46, kMuted, 6, {}, false);
     window->m_BuildVersionLabel = version;
     root.SetActive(true);
 }
