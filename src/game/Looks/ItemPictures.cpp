@@ -83,7 +83,7 @@ std::shared_ptr<Texture2D> DrawWood(int index)
     const int B = kN * kSuper;
     std::vector<Rgba> big(size_t(B * B), Rgba(0, 0, 0, 0));
     const float s = float(B);
-    const float hw = 0.40f * s, hh = 0.30f * s, r = 0.08f * s, bevel = 0.06f * s;
+    const float hw = 0.45f * s, hh = 0.34f * s, r = 0.08f * s, bevel = 0.06f * s;
     const float lx = -0.55f, ly = 0.75f; // light from the upper left
     for (int y = 0; y < B; ++y)
         for (int x = 0; x < B; ++x)
@@ -99,8 +99,8 @@ std::shared_ptr<Texture2D> DrawWood(int index)
                 if (wood)
                 {
                     // Grain along x, a stretch of the board-sized texture.
-                    const int tx = int((px / s + 0.5f) * 0.55f * float(wood->Width())) % wood->Width();
-                    const int ty = int((py / s + 0.5f) * 0.55f * float(wood->Height()) + 17) % wood->Height();
+                    const int tx = int((px / s + 0.5f) * 0.4f * float(wood->Width())) % wood->Width();
+                    const int ty = int((py / s + 0.5f) * 0.4f * float(wood->Height()) + 17) % wood->Height();
                     c = wood->GetPixel(std::max(0, tx), std::max(0, ty));
                 }
                 // The bevel: the rim tilts towards its edge; lit on the upper left, shaded lower right.
