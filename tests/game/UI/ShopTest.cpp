@@ -121,10 +121,12 @@ TEST_F(ShopTest, RouletteEndsOnALockedItemAndTheWindowWaitsForIt)
     EXPECT_EQ(w->m_LabelNextWoodUnlockCost->Text(), "750");
     EXPECT_FALSE(w->m_UnlockBlockerWood->ActiveSelf());
     // The board shows the finish bought.
+    ASSERT_FALSE(Level::GetAllPlanks().empty());
     for (Plank* p : Level::GetAllPlanks())
-        for (MeshRenderer* r : p->Object().GetComponentsInChildren<MeshRenderer>())
-            if (r->Object().Name() == "Wood")
-                EXPECT_EQ(r->SharedMaterial(), GameController::GetWoodMaterial(bought));
+    {
+        ASSERT_NE(p->m_Renderer.Get(), nullptr);
+        EXPECT_EQ(p->m_Renderer->SharedMaterial(), GameController::GetWoodMaterial(bought));
+    }
     w->CloseWindow();
     Frames(1);
     EXPECT_EQ(ScreenSystem::FindWindow(GameWindow::WindowId::ScrewSelection), nullptr);
