@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
+#include "game/Levels/UserLevels.h"
 #include "game/Looks/LookPreview.h"
 
 #include <chrono>
@@ -94,13 +95,21 @@ int main(int argc, char** argv)
         return 0;
     }
     Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(argv[0]) : opt.assetsDir);
+    const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    UserLevels::SetDataDir(dataDir); // the user's level and picture folders
+    UserLevels::SetLevelFolderOverride(opt.levelsFolder);
     if (!opt.rest.empty())
     {
         if (opt.rest[0] == "levels") return RunLevelsCommand({opt.rest.begin() + 1, opt.rest.end()});
         std::fprintf(stderr, "joinwright: unknown command '%s' (see --help)\n", opt.rest[0].c_str());
         return 2;
     }
-    const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    if (!opt.level.empty() && !UserLevels::Find(opt.level))
+    {
+        std::fprintf(stderr, "joinwright: --level: there is no readable level record '%s' in %s or %s\n",
+                     opt.level.c_str(), Assets::Path("PuzzleLevels").c_str(), UserLevels::LevelFolder().c_str());
+        return 2;
+    }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec)
@@ -183,12 +192,14 @@ int main(int argc, char** argv)
 
     RegisterGameContent();
     RegisterEditorScenes();
+    SetEditorAutoplay(opt.autoplay, opt.headless);
     GameLooks::RegisterPreviewScene();
     GameRunOptions session;
     session.autoplay = opt.autoplay;
     session.autoplayLevels = opt.autoplayLevels;
     session.logEventsPath = opt.logEvents;
     session.headless = opt.headless;
+    session.firstLevel = opt.level;
     if (!BeginGameSession(session)) return 2;
     if (!engine.Scenes().IsRegistered(opt.scene))
     {
@@ -217,11 +228,11 @@ int main(int argc, char** argv)
         engine.Step(dt);
         if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
-        if (GameSessionFinished()) break;
+        if (GameSessionFinished() || EditorSessionFinished()) break;
         if (window)
         {
             // For now Escape quits from anywhere; the main screen will own it once it exists.
-            if (engine.Input().GetKeyDown(Key::Escape)) break;
+            if (engine.Input().GetKeyDown(Key::Escape) && !EditorHandlesEscape()) break;
             HandleRenderKeys(engine, *window);
             const ScreenState& s = engine.Screen();
             if (window->Events().Minimised())
@@ -239,7 +250,7 @@ int main(int argc, char** argv)
                     std::this_thread::sleep_until(deadline);
             }
         }
-        else if (opt.frames < 0 && !opt.autoplay && frame >= 600)
+        else if (opt.frames < 0 && !opt.autoplay && frame >= 600 && opt.scene != "PuzzleEditor")
             break; // headless without a frame count or a player: a short smoke run
     }
     int status = 0;

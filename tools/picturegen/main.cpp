@@ -120,8 +120,20 @@ int main(int argc, char** argv)
         {"Key", Rgba::Hex(0xd2aa3c), 512, 384},       {"Bell", Rgba::Hex(0xdcb432), 512, 512},
         {"Duck", Rgba::Hex(0xf0c828), 512, 448},      {"Anchor", Rgba::Hex(0x465a78), 448, 512},
         {"Owl", Rgba::Hex(0x8c643c), 448, 512},       {"Cat", Rgba::Hex(0x5a5a64), 448, 512},
+        {"Egg", Rgba::Hex(0xe8d8b8), 384, 512},
     };
-    const std::vector<ShapeSpec> shapes = AllShapes();
+    std::vector<ShapeSpec> shapes = AllShapes();
+    {
+        // An egg: narrower above than below, smooth all round.
+        ShapeSpec egg{"Egg", {}, {}};
+        for (int i = 0; i < 180; ++i)
+        {
+            const float a = float(i) * 6.2831853f / 180.0f;
+            const float y = std::sin(a);
+            egg.outline.push_back({std::cos(a) * (34.0f - 6.0f * y), 46.0f * y});
+        }
+        shapes.push_back(egg);
+    }
     int written = 0;
     for (const Picture& pic : pictures)
     {
