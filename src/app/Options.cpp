@@ -28,7 +28,9 @@ const char* UsageText()
            "Options:\n"
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
-           "  --scene NAME           start scene: MainScene (default), Game or PuzzleEditor\n"
+           "  --scene NAME           start scene: MainScene (default), Game, PuzzleEditor or BoardEditor\n"
+           "  --board-level NAME     play the board saved as NAME in <data>/BoardLevels (with --scene Game\n"
+           "                         or MainScene)\n"
            "  --level NAME           play the level record NAME first (shipped or saved in the user's\n"
            "                         level folder)\n"
            "  --levels-folder DIR    where the puzzle editor saves level records and the game finds the\n"
@@ -178,6 +180,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             o.seedGiven = true;
+        }
+        else if (a == "--board-level")
+        {
+            const char* v = need(i, "--board-level");
+            if (!v) return std::nullopt;
+            o.boardLevel = v;
         }
         else if (a == "--data-dir")
         {

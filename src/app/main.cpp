@@ -192,7 +192,6 @@ int main(int argc, char** argv)
 
     RegisterGameContent();
     RegisterEditorScenes();
-    SetEditorAutoplay(opt.autoplay, opt.headless);
     GameLooks::RegisterPreviewScene();
     GameRunOptions session;
     session.autoplay = opt.autoplay;
@@ -201,6 +200,20 @@ int main(int argc, char** argv)
     session.headless = opt.headless;
     session.firstLevel = opt.level;
     if (!BeginGameSession(session)) return 2;
+    EditorRunOptions editorSession;
+    editorSession.dataDir = dataDir;
+    editorSession.autoplay = opt.autoplay;
+    editorSession.headless = opt.headless;
+    BeginEditorSession(editorSession);
+    if (!opt.boardLevel.empty())
+    {
+        std::string why;
+        if (!PlaySavedBoard(opt.boardLevel, why))
+        {
+            std::fprintf(stderr, "joinwright: --board-level: %s\n", why.c_str());
+            return 2;
+        }
+    }
     if (!engine.Scenes().IsRegistered(opt.scene))
     {
         std::fprintf(stderr, "joinwright: unknown scene '%s'\n", opt.scene.c_str());
@@ -232,7 +245,7 @@ int main(int argc, char** argv)
         if (window)
         {
             // For now Escape quits from anywhere; the main screen will own it once it exists.
-            if (engine.Input().GetKeyDown(Key::Escape) && !EditorHandlesEscape()) break;
+            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape()) break;
             HandleRenderKeys(engine, *window);
             const ScreenState& s = engine.Screen();
             if (window->Events().Minimised())

@@ -1,30 +1,56 @@
 // The editors register their scenes here.
 #include "editor/EditorLayer.h"
 
+#include "editor/BoardEditor/BoardEditorScene.h"
+#include "editor/BoardEditor/LevelEditor.h"
 #include "editor/EditorUi/EditorUi.h"
 #include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
 #include "editor/PuzzleEditor/PuzzleEditorScene.h"
 #include "editor/PuzzleEditor/PuzzleEditorSession.h"
+#include "game/Gameplay/LevelLoader.h"
+#include "game/Levels/BoardLevel.h"
 
 void RegisterEditorScenes()
 {
     RegisterPuzzleEditorScene();
+    RegisterBoardEditor();
 }
 
-void SetEditorAutoplay(bool autoplay, bool headless)
+void BeginEditorSession(const EditorRunOptions& options)
 {
-    Tollendal::Joinwright::Editor::SetPuzzleEditorAutoplay(autoplay, headless);
+    BoardLevelIO::SetDataFolder(options.dataDir);
+    BoardEditorRunOptions board;
+    board.autoplay = options.autoplay;
+    board.headless = options.headless;
+    SetBoardEditorRunOptions(board);
+    Tollendal::Joinwright::Editor::SetPuzzleEditorAutoplay(options.autoplay, options.headless);
 }
 
 bool EditorSessionFinished()
 {
-    const auto* s = Tollendal::Joinwright::Editor::PuzzleEditorSession::Current();
-    return s && s->m_Finished;
+    const auto* puzzle = Tollendal::Joinwright::Editor::PuzzleEditorSession::Current();
+    return BoardEditorSessionFinished() || (puzzle && puzzle->m_Finished);
 }
 
-bool EditorHandlesEscape()
+bool EditorOwnsEscape()
 {
-    return EditorUi::Current() != nullptr;
+    // The puzzle editor closes its dialogs and leaves its play test with Escape.
+    return (LevelEditor::Instance && LevelEditor::IsPlayTesting()) ||
+           Tollendal::Joinwright::Editor::PuzzleEditorSession::Current() != nullptr;
+}
+
+bool PlaySavedBoard(const std::string& name, std::string& error)
+{
+    auto setup = BoardLevelIO::Load(name, error);
+    if (!setup) return false;
+    auto record = BoardLevelPlay::ToPuzzleLevel(*setup, error);
+    if (!record)
+    {
+        error = std::string(BoardLevelIO::kFolderName) + "/" + name + ".json: " + error;
+        return false;
+    }
+    Tollendal::Joinwright::Gameplay::LevelLoader::SetBoardLevel(record);
+    return true;
 }
 
 void ResetEditorStatics()

@@ -1,12 +1,24 @@
 #pragma once
+// The content tools as the executable sees them.
+#include <string>
+
 /// Registers the content tools' scenes ("PuzzleEditor", "BoardEditor") with the engine.
 void RegisterEditorScenes();
-/// The editors' share of the command line: --autoplay gives the editor scenes their built-in
-/// designer (acting every frame when headless, at a person's pace in a window).
-void SetEditorAutoplay(bool autoplay, bool headless);
-/// True once an editor's built-in designer has finished its session (the program then exits).
+
+struct EditorRunOptions
+{
+    std::string dataDir;   ///< the user's data folder (saved boards go to <dataDir>/BoardLevels)
+    bool autoplay = false; ///< the editors' built-in designer performs a session and ends it
+    bool headless = true;
+};
+/// Called once after the engine exists and before the first scene loads.
+void BeginEditorSession(const EditorRunOptions& options);
+/// True once an editor's built-in designer has finished (the program then exits).
 bool EditorSessionFinished();
-/// True while an editor scene runs: it handles Escape itself (closing dialogs, leaving a play test).
-bool EditorHandlesEscape();
+/// True while an editor handles Escape itself (a board play test returns to the editor on Escape).
+bool EditorOwnsEscape();
+/// Plays the saved board NAME instead of the level records (--board-level). False with `error` set
+/// when it cannot be read or names a wood piece that does not exist.
+bool PlaySavedBoard(const std::string& name, std::string& error);
 /// Forgets the editors' game-wide state (the game-wide reset calls it).
 void ResetEditorStatics();

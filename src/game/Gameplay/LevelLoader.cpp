@@ -17,7 +17,22 @@ Handle<LevelLoader>& InstanceHandle()
     static Handle<LevelLoader> instance;
     return instance;
 }
+LevelRecord& BoardLevelRecord()
+{
+    static LevelRecord board;
+    return board;
+}
 } // namespace
+
+void LevelLoader::SetBoardLevel(LevelRecord board)
+{
+    BoardLevelRecord() = std::move(board);
+}
+
+const LevelRecord& LevelLoader::BoardLevel()
+{
+    return BoardLevelRecord();
+}
 
 LevelLoader* LevelLoader::Get()
 {
@@ -111,6 +126,12 @@ void LevelLoader::LoadNextLevel_Internal()
     if (SceneObject* old = m_CurrentLevelObject.Get()) SceneObject::DestroyImmediate(old);
     m_CurrentLevelObject.Reset();
 
+    if (const LevelRecord& board = BoardLevelRecord())
+    {
+        m_LastPlayedLevel = board;
+        LoadLevel(board);
+        return;
+    }
     if (const std::string wanted = UserLevels::TakePlayFirst(); !wanted.empty())
     {
         for (const auto& r : m_AllLevels)

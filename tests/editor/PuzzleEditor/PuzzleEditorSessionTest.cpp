@@ -45,7 +45,7 @@ protected:
     }
     PuzzleEditorSession& Load(bool autoplay)
     {
-        SetEditorAutoplay(autoplay, true);
+        SetPuzzleEditorAutoplay(autoplay, true);
         engine.Scenes().LoadAdditive("PuzzleEditor");
         engine.Step(1.0f / 60);
         return *PuzzleEditorSession::Current();
