@@ -16,6 +16,7 @@ namespace Tollendal::Joinwright::Editor
 namespace
 {
 constexpr float kRayLength = 50.0f;
+constexpr float kScrewHeight = 0.62f; // a screw head sits on the slab's front face
 }
 
 void LevelArrangementController::Start()
@@ -98,7 +99,7 @@ void LevelArrangementController::BuildPieces(bool asStored)
         for (Vec2 sp : piece.m_ScrewPositions)
         {
             SceneObject* screw = CreateScrew(obj, Vec3(0));
-            screw->GetTransform().SetLocalPosition({sp.x, 0, sp.y});
+            screw->GetTransform().SetLocalPosition({sp.x, kScrewHeight, sp.y});
             m_AllScrews.push_back(Handle<SceneObject>(screw));
         }
     }
@@ -114,7 +115,8 @@ SceneObject* LevelArrangementController::CreateScrew(SceneObject* parent, Vec3 w
     auto* box = screw->AddComponent<BoxCollider>();
     box->center = {0, 0.1f, 0};
     box->size = {0.5f, 0.4f, 0.5f};
-    screw->GetTransform().SetPosition(worldPosition);
+    screw->GetTransform().SetPosition(worldPosition + Vec3(0, kScrewHeight, 0));
+    screw->GetTransform().SetLocalScale(Vec3(1.6f));
     return screw;
 }
 
@@ -296,7 +298,7 @@ void LevelArrangementController::HandleScrewPlacement(const BoardPointer& in)
     if (SceneObject* screw = m_ScrewToPlace.Get())
     {
         if (in.held[0])
-            screw->GetTransform().SetPosition(GetMouseOnBoardPos(in.screen).first);
+            screw->GetTransform().SetPosition(GetMouseOnBoardPos(in.screen).first + Vec3(0, kScrewHeight, 0));
         else
         {
             const int piece = GetPieceUnderMouse(in.screen);
@@ -345,7 +347,7 @@ void LevelArrangementController::HandleScrewPlacement(const BoardPointer& in)
     {
         if (in.held[0])
         {
-            screw->GetTransform().SetPosition(GetMouseOnBoardPos(in.screen).first);
+            screw->GetTransform().SetPosition(GetMouseOnBoardPos(in.screen).first + Vec3(0, kScrewHeight, 0));
             return;
         }
         SceneObject* ownerObj = screw->Parent();

@@ -159,6 +159,14 @@ Routine PuzzleEditorAutoplay::Run()
         if (pause > 0) co_await WaitRealSeconds{pause};
     };
     auto canvas = [&](Vec2 p) { return session->m_VectorEditor->m_Canvas.ToScreen(p); };
+    // With a picture folder set (the docs' screenshots), the frame of each step is kept as PNG.
+    auto shot = [&](const char* name) -> Routine
+    {
+        if (m_ScreenshotDir.empty()) co_return;
+        co_await NextFrame{};
+        co_await NextFrame{}; // drawn once more, then read back
+        engine.Renderer().SaveScreenshot(m_ScreenshotDir + "/" + name + ".png");
+    };
     const Vec2 nudge(1.5f, 1.5f); // a marker is picked beyond distance 0
     auto polygon = [&]() -> Points
     {
@@ -187,6 +195,11 @@ Routine PuzzleEditorAutoplay::Run()
         const float zig = std::abs(x1 - x0) * 0.04f;
         for (int k = 1; k <= 3; ++k)
         {
+            if (k == 3)
+            {
+                co_await glideTo(canvas(Vec2(x0 + (x1 - x0) * 0.7f, cutY - (x1 - x0) * 0.12f)));
+                co_await shot("puzzle-editor-cutting");
+            }
             const float t = float(k) / 4.0f;
             const float y = cutY + (poly[size_t(end)].y - cutY) * t + (k % 2 ? zig : -zig);
             co_await clickAt(canvas(Vec2(x0 + (x1 - x0) * t, y)), 0);
@@ -218,6 +231,7 @@ Routine PuzzleEditorAutoplay::Run()
     co_await click("Puzzle editor/Choose picture...", 0);
     co_await click("Choose a picture/" + m_Picture, 0);
     co_await click("Puzzle editor/Trace picture", 0);
+    co_await shot("puzzle-editor-tracing");
     // Thin until the edges are long enough for the bevel at the corners the cuts will make.
     for (int pass = 0; pass < 30 && session->m_VectorEditor->GetTracePointCount() > 22; ++pass)
         co_await click("Puzzle editor/Thin points", 0);
@@ -255,6 +269,8 @@ Routine PuzzleEditorAutoplay::Run()
             crossing.y = std::max(crossing.y, y);
         }
         co_await clickAt(canvas(crossing), 2);
+        co_await glideTo(canvas(crossing + Vec2(30, -40)));
+        co_await shot("puzzle-editor-point-refinement");
     }
     co_await click("Puzzle editor/Finish refining", 0);
     co_await click("Puzzle editor/Cut the master again", 0);
@@ -264,6 +280,19 @@ Routine PuzzleEditorAutoplay::Run()
     co_await click("Puzzle editor/Pick a piece to cut", 0);
     if (!failure.empty()) goto done;
     {
+        if (!m_ScreenshotDir.empty())
+        {
+            const auto all = session->m_Editor->PreviewObjects();
+            const Camera* pc = session->m_PreviewCamera.Get();
+            if (!all.empty() && pc)
+            {
+                const float sc =
+                    PuzzleEditor::GetIdealScaleForMasterObject(session->m_Editor->m_CurrentObject->m_MasterObject.m_Points);
+                const Vec2 d1 = DeepestPoint(session->m_Editor->m_CurrentObject->m_Pieces[0].m_Points) * sc;
+                co_await glideTo(Screen(*pc, all[0]->GetTransform().TransformPoint({d1.x, 0.6f, d1.y})));
+                co_await shot("puzzle-editor-piece-selection");
+            }
+        }
         const auto previews = session->m_Editor->PreviewObjects();
         const Camera* cam = session->m_PreviewCamera.Get();
         if (previews.empty() || !cam)
@@ -303,6 +332,8 @@ Routine PuzzleEditorAutoplay::Run()
         }
         (void)a;
     }
+    co_await glideTo(Vec2(40, 40));
+    co_await shot("puzzle-editor-arrangement");
     co_await click("Puzzle editor/Save...", 0);
     if (!failure.empty()) goto done;
     {
@@ -317,6 +348,7 @@ Routine PuzzleEditorAutoplay::Run()
         engine.Input().ReleaseKey(Key::Delete);
         engine.Input().AddText(m_LevelName);
         co_await NextFrame{};
+        co_await shot("puzzle-editor-save-dialog");
         co_await click("Save level/Save", 0);
         for (int i = 0; i < 3; ++i)
             co_await NextFrame{};

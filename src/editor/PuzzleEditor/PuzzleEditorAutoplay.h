@@ -17,6 +17,8 @@ public:
     bool m_Headless = true;
     std::string m_Picture = "Egg.png";
     std::string m_LevelName = "Autoplay Egg";
+    /// Folder for a screenshot of each step ("" none; JOINWRIGHT_EDITOR_SHOTS sets it).
+    std::string m_ScreenshotDir;
     /// Why the session stopped early ("" when it saved).
     std::string m_Failure;
     void Start() override;

@@ -74,8 +74,7 @@ void DrawCanvas(EditorUi& ui, PuzzleEditorSession& s)
                           (0.5f * f / 100.0f);
         ImGui::SetCursorScreenPos(toIm(Vec2(-half.x, half.y)));
         const ImVec2 a = toIm(Vec2(-half.x, half.y)), b = toIm(Vec2(half.x, -half.y));
-        ImGui::GetWindowDrawList()->AddRectFilled(a, b, IM_COL32(60, 64, 72, 255));
-        ui.Image("Picture", t->m_ImageToTrace.picture, Vec2(b.x - a.x, b.y - a.y));
+        ui.Image("Picture", t->m_ImageToTrace.picture, Vec2(b.x - a.x, b.y - a.y), false);
     }
     auto drawMarkers = [&](const std::vector<TracePointRenderer>& markers, float dot)
     {

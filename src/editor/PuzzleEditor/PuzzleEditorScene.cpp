@@ -21,6 +21,8 @@
 #include "engine/scene/SceneObject.h"
 #include "game/Looks/GameLooks.h"
 
+#include <cstdlib>
+
 namespace Tollendal::Joinwright::Editor
 {
 namespace
@@ -83,7 +85,7 @@ void BuildPuzzleEditorScene(Scene&)
     // The preview: pieces lie in the XZ plane with their thickness along +Y; the camera looks down.
     SceneObject* preview = SceneObject::Create("Preview", root);
     SceneObject* previewCam = SceneObject::Create("Preview Camera", root);
-    previewCam->GetTransform().SetLocalPosition({0, 16, -6});
+    previewCam->GetTransform().SetLocalPosition({0, 13.5f, -4.9f});
     previewCam->GetTransform().SetLocalRotation(Math::Euler(70.0f, 0.0f, 0.0f));
     auto* pcam = previewCam->AddComponent<Camera>();
     pcam->background = Rgba::Hex(0x1f232a);
@@ -164,7 +166,12 @@ void BuildPuzzleEditorScene(Scene&)
     session->m_VertexCount.m_AllMeshesRoot = Handle<SceneObject>(preview);
     board->SetActive(false);
 
-    if (g_autoplay) root->AddComponent<PuzzleEditorAutoplay>()->m_Headless = g_headless;
+    if (g_autoplay)
+    {
+        auto* autoplay = root->AddComponent<PuzzleEditorAutoplay>();
+        autoplay->m_Headless = g_headless;
+        if (const char* shots = std::getenv("JOINWRIGHT_EDITOR_SHOTS")) autoplay->m_ScreenshotDir = shots;
+    }
 }
 } // namespace
 
