@@ -198,6 +198,7 @@ void EditorUi::DrawPanels()
         if (it == m_panels.end()) continue;
         if (it->hasOwner && !it->owner) continue;
         if (it->desc.visible && !it->desc.visible()) continue;
+        if (it->desc.layout) it->desc.layout(it->desc, Vec2(display.x, display.y));
         const EditorPanelDesc desc = it->desc;
         const PanelFn draw = it->draw; // the callback may replace its own panel
         const ImVec2 pos(desc.position.x < 0 ? display.x + desc.position.x - desc.size.x : desc.position.x,

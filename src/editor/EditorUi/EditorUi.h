@@ -52,6 +52,9 @@ struct EditorPanelDesc
     std::function<bool()> visible;
     /// Pinned panels cannot be moved, resized or collapsed (dialogs, tool strips).
     bool pinned = false;
+    /// Called every frame before a pinned panel is placed, with the window size in pixels: lets a
+    /// panel follow the window (none: position and size stay as given).
+    std::function<void(EditorPanelDesc&, Vec2 windowSize)> layout;
 };
 
 class EditorUi : public Component, public IUiDrawSource

@@ -291,26 +291,31 @@ void AddPuzzleEditorPanels(EditorUi& ui, PuzzleEditorSession& session)
     EditorPanelDesc canvas{"Outline", {0, 0}, {float(screen.width) - side, float(screen.height)}};
     canvas.pinned = true;
     canvas.visible = editing;
+    canvas.layout = [side](EditorPanelDesc& d, Vec2 w) { d.size = {std::max(100.0f, w.x - side), w.y}; };
     ui.AddPanel(canvas, s, [s](EditorUi& u) { DrawCanvas(u, *s); });
 
     EditorPanelDesc work{"Puzzle editor", {float(screen.width) - side, 0}, {side, 430}};
     work.pinned = true;
     work.visible = notPlaying;
+    work.layout = [side](EditorPanelDesc& d, Vec2 w) { d.position = {std::max(0.0f, w.x - side), 0}; };
     ui.AddPanel(work, s, [s](EditorUi& u) { DrawWorkflow(u, *s); });
 
     EditorPanelDesc chooser{"Choose a picture", {60, 40}, {float(screen.width) - 120, float(screen.height) - 80}};
     chooser.pinned = true;
+    chooser.layout = [](EditorPanelDesc& d, Vec2 w) { d.size = {std::max(200.0f, w.x - 120), std::max(200.0f, w.y - 80)}; };
     chooser.visible = [h] { return h && !h->m_Playing && h->m_ImageDialog && h->m_ImageDialog->m_DialogPanel; };
     ui.AddPanel(chooser, s, [s](EditorUi& u) { DrawImageChooser(u, *s); });
 
     EditorPanelDesc save{"Save level", {float(screen.width) * 0.5f - 230, float(screen.height) * 0.5f - 100}, {460, 170}};
     save.pinned = true;
+    save.layout = [](EditorPanelDesc& d, Vec2 w) { d.position = {w.x * 0.5f - 230, w.y * 0.5f - 100}; };
     save.visible = [h] { return h && !h->m_Playing && h->m_SaveDialogOpen; };
     ui.AddPanel(save, s, [s](EditorUi& u) { DrawSaveDialog(u, *s); });
 
     EditorPanelDesc overwrite{"Overwrite level?", {float(screen.width) * 0.5f - 200, float(screen.height) * 0.5f + 80},
                               {400, 110}};
     overwrite.pinned = true;
+    overwrite.layout = [](EditorPanelDesc& d, Vec2 w) { d.position = {w.x * 0.5f - 200, w.y * 0.5f + 80}; };
     overwrite.visible = [h] { return h && !h->m_Playing && h->m_SaveDialog && h->m_SaveDialog->m_OverwriteDialog; };
     ui.AddPanel(overwrite, s,
                 [s](EditorUi& u)

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Texture.h"
 #include "game/GameLayer.h"
+#include "game/Gameplay/LevelLoader.h"
 #include "game/Levels/UserLevels.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,23 @@ TEST_F(PuzzleEditorPartsTest, UnplayableOrUnwritableLevelsAreNotSavedAndSay)
     EXPECT_EQ(*editor->m_CurrentObject, saved);
     EXPECT_TRUE(editor->IsArranging());
     EXPECT_EQ(s->m_Arrangement->m_AllScrews.size(), 2u);
+
+    // Play: the game scene in the same program with the saved level; Escape comes back.
+    s->Play();
+    for (int i = 0; i < 5; ++i)
+        engine.Step(1.0f / 60);
+    ASSERT_TRUE(engine.Scenes().Get("Game"));
+    ASSERT_TRUE(Tollendal::Joinwright::Gameplay::LevelLoader::Get());
+    EXPECT_EQ(Tollendal::Joinwright::Gameplay::LevelLoader::Get()->LastPlayedLevel()->name, "Square");
+    EXPECT_FALSE(s->m_BoardCamera->Enabled());
+    EXPECT_EQ(s->m_Ui->DrawnPanels(), std::vector<std::string>{"Playing"});
+    engine.Input().TapKey(Key::Escape);
+    engine.Step(1.0f / 60);
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(s->m_Playing);
+    EXPECT_FALSE(engine.Scenes().Get("Game"));
+    EXPECT_TRUE(s->m_BoardCamera->Enabled());
+    EXPECT_EQ(*editor->m_CurrentObject, saved);
 }
 
 TEST_F(PuzzleEditorPartsTest, PanelToolsKeepTheirLimitsAndOrder)
