@@ -277,7 +277,7 @@ void Level::CompleteLevel()
         return;
     }
     GameAnalytics::LogEvent(GameAnalytics::GameAnalyticsEvent::LevelCompleted,
-                            {"Level", std::to_string(SaveGame::GetCurrentLevel())});
+                            {"Level", std::to_string(LevelLoader::GetLevelNumber())});
 
     SceneObject* endObject = SceneObject::Create("Level End Animation", &Object());
     for (const auto& h : m_AllPlanks)

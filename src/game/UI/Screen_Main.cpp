@@ -218,6 +218,7 @@ void Screen_Main::UpdatePieceCount()
 
 void Screen_Main::OnNewLevelLoaded()
 {
+    ResetPlankCycle();
     UpdatePieceCount();
     Level::MoveGameboardIn();
     m_AllShapeButtons.clear();
@@ -242,6 +243,31 @@ void Screen_Main::OnNewLevelLoaded()
     Log::Info(Cat("[UI] \"", LevelLabelText(), "\": ", Level::GetPieceCount(), " pieces, ",
                   SaveGame::GetCurrentStars(), " stars in the circle, ", SaveGame::GetCurrentCoins(),
                   " coins"));
+}
+
+void Screen_Main::ResetPlankCycle()
+{
+    // A level ended early (F3) while a plank was being screwed leaves the cycle half way: without
+    // this the next level's first plank would screw itself in without a press.
+    m_ScrewButtonPressed = false;
+    m_ScrewingUntilIn = false;
+    m_ScrewButtonBarVisible = false;
+    m_ShapesBarHidden = false;
+    m_ShowScrewButtonBar = false;
+    m_HideShapesBar = false;
+    SetActive(m_ScrewButtonBar, false);
+    if (TweenPosition* meter = m_ScrewButtonTween.Get()) meter->SetEnabled(true);
+    if (TweenAlpha* fade = m_ShapesBarFadeTween.Get()) fade->SetEnabled(false);
+    SetAlphaOn(m_ShapesBarFadeTween.Get(), 1);
+    Level::StopScrewing();
+}
+
+void Screen_Main::SetShapesBarTouchable(bool touchable)
+{
+    // A bar fading out or faded out is invisible to the player: it takes no drags. One fading in may.
+    for (const auto& h : m_AllShapeButtons)
+        if (ShapeButton* b = h.Get())
+            if (auto* drag = b->Object().GetComponent<UiDragDropItem>()) drag->SetEnabled(touchable);
 }
 
 void Screen_Main::ShowSwipeTutorial()
@@ -303,10 +329,12 @@ void Screen_Main::SetLabels()
 
 void Screen_Main::FadeOutShapesBar()
 {
+    SetShapesBarTouchable(false);
     FadeTween(m_ShapesBarTween.Get(), 1, 0);
 }
 void Screen_Main::FadeInShapesBar()
 {
+    SetShapesBarTouchable(true);
     FadeTween(m_ShapesBarTween.Get(), 0, 1);
 }
 void Screen_Main::FadeOutStarsBar()
@@ -385,6 +413,7 @@ void Screen_Main::Refresh()
         else
         {
             m_ShapesBarHidden = true;
+            SetShapesBarTouchable(false);
             FadeTween(m_ShapesBarFadeTween.Get(), 1, 0);
             SetAlphaOn(m_ShapesBarFadeTween.Get(), 1);
         }
@@ -467,6 +496,7 @@ void Screen_Main::PlankScrewedIn(Gameplay::Plank* plankThatWasFinished)
     m_HideShapesBar = false;
     if (TweenPosition* meter = m_ScrewButtonTween.Get()) meter->SetEnabled(true);
     SetActive(m_ShapesBar, true);
+    SetShapesBarTouchable(true);
     FadeTween(m_ShapesBarFadeTween.Get(), 0, 1);
     SetAlphaOn(m_ShapesBarFadeTween.Get(), 0);
     Level::StopScrewing();

@@ -154,6 +154,10 @@ public:
 private:
     void ShowSwipeTutorial();
     void DisableWaitBlocker();
+    /// Clears what a plank cycle left behind (a level ended while a plank was being screwed).
+    void ResetPlankCycle();
+    /// Whether the shape buttons take drags (not while the bar fades out or is faded out).
+    void SetShapesBarTouchable(bool touchable);
     void Refresh();
     void SetLabels();
     void SetGalleryProgressBar(float fGalleryProgress);

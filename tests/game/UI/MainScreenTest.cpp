@@ -136,6 +136,59 @@ TEST_F(MainScreenTest, AnEarlyReleaseStillFinishesThePlank)
     EXPECT_TRUE(main->m_ShapesBar->ActiveInHierarchy());
 }
 
+TEST_F(MainScreenTest, F3WhileScrewingLeavesNoScrewingForTheNextLevel)
+{
+    records = {{"First", 2, 1}, {"Second", 2, 1}};
+    Boot();
+    Screen_Main* main = Main();
+    ASSERT_TRUE(DropActiveShape());
+    PointerDown(ScreenPoint(*main->m_ScrewButtonBar) + Vec2(0, -40));
+    Seconds(0.2f);
+    engine.Input().TapKey(Key::F3); // the level ends with the screw button held
+    PointerUp();
+    ASSERT_TRUE(StepUntil([&] { return main->m_NextLevelButtonSingle->ActiveInHierarchy(); }, 60 * 15));
+    Click(*main->m_NextLevelButtonSingle);
+    ASSERT_TRUE(StepUntil([&] { return main->m_LabelCurrentLevel->Text() == "Level 2"; }, 60 * 3));
+    Frames(5);
+    EXPECT_FALSE(main->IsScrewButtonPressed());
+    ASSERT_TRUE(DropActiveShape());
+    Plank* plank = Level::GetActivePlank();
+    ASSERT_NE(plank, nullptr);
+    Seconds(2.0f);
+    EXPECT_EQ(plank->GetOverallProgressValue(), 0.0f) << "nobody pressed the screw button";
+    EXPECT_TRUE(main->m_ScrewButtonBar->ActiveInHierarchy());
+}
+
+TEST_F(MainScreenTest, AFadedShapesBarTakesNoDrags)
+{
+    Boot();
+    Screen_Main* main = Main();
+    ASSERT_TRUE(DropActiveShape());
+    ASSERT_TRUE(main->IsShapesBarHidden());
+    ShapeButton* other = nullptr;
+    for (const auto& h : main->ShapeButtons())
+        if (h && !h->WasAccepted()) other = h.Get();
+    ASSERT_NE(other, nullptr);
+    const Vec2 from = ScreenPoint(other->Object());
+    PointerDown(from);
+    for (int i = 1; i <= 5; ++i)
+    {
+        engine.Input().MovePointer(from + Vec2(0, 60.0f * float(i)));
+        Frames(1);
+        EXPECT_EQ(other->DraggedCopy(), nullptr) << "an invisible button was dragged";
+    }
+    PointerUp();
+    // Once the plank is in, the bar fades back in and takes drags again.
+    PointerDown(ScreenPoint(*main->m_ScrewButtonBar) + Vec2(0, -40));
+    PointerUp();
+    ASSERT_TRUE(StepUntil([&] { return !main->IsShapesBarHidden(); }, 60 * 30));
+    PointerDown(ScreenPoint(other->Object()));
+    engine.Input().MovePointer(ScreenPoint(other->Object()) + Vec2(0, 80));
+    Frames(1);
+    EXPECT_NE(other->DraggedCopy(), nullptr);
+    PointerUp();
+}
+
 TEST_F(MainScreenTest, DataUsageNoticeNeedsItsToggleBeforeOkay)
 {
     Boot(false);
