@@ -156,6 +156,14 @@ void Screen_Main::OnDisable()
 void Screen_Main::Start()
 {
     m_StarButton_Template = "UserInterface/StarButton";
+    // A game closed at a level end with a full circle still waiting: its coins are paid now.
+    if (const int paid = SaveGame::PayPendingCircleRewards(); paid > 0)
+    {
+        SaveGame::Save();
+        m_TweenCoinsNow = true;
+        Log::Info(Cat("[UI] ", paid, " circle reward(s) left waiting by the last run paid: +",
+                      paid * SaveGame::kCircleRewardCoins, " coins"));
+    }
     Engine::Get().Audio().PlayMusic("Music_Track_01");
     UpdateUIForNotch();
     if (!GameSettings::m_PrivacyPolicyAccepted)
@@ -219,6 +227,10 @@ void Screen_Main::UpdatePieceCount()
 void Screen_Main::OnNewLevelLoaded()
 {
     ResetPlankCycle();
+    SetActive(m_NextLevelButtonSingle, false);
+    m_LevelEndSaved = false;
+    m_NextLevelPressed = false;
+    m_CollectTapped = false;
     UpdatePieceCount();
     Level::MoveGameboardIn();
     m_AllShapeButtons.clear();
@@ -525,10 +537,19 @@ void Screen_Main::OpenScrewWindow()
 
 void Screen_Main::OnButtonNextLevel()
 {
+    // One press per level end, and only once the level end has saved the finished level: a second
+    // press (or a stale button) must not skip a level.
+    if (m_NextLevelPressed || !m_LevelEndSaved) return;
+    m_NextLevelPressed = true;
     GameSettings::SaveSettings();
-    SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
     SaveGame::Save();
     StartRoutine(_OnButtonNextLevel());
+}
+
+void Screen_Main::ShowNextLevelButton()
+{
+    if (m_LevelEndSaved && !m_NextLevelPressed && !m_CollectRewardAllowed)
+        SetActive(m_NextLevelButtonSingle, true);
 }
 
 Routine Screen_Main::_OnButtonNextLevel()
@@ -577,6 +598,9 @@ void Screen_Main::PlayLevelEndAnimations()
         t->ResetToBeginning();
         t->Sample(0);
     }
+    m_LevelEndSaved = false;
+    m_NextLevelPressed = false;
+    m_CollectTapped = false;
     m_LevelEnd = StartRoutine(_PlayLevelEndAnimation());
 }
 
@@ -623,6 +647,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     co_await WaitSeconds{0.1f};
 
     int iNextStarTarget = 0;
+    int circles = 0; // full circles of this level end
     m_CircleFull = false;
     const std::vector<Handle<StarButton>> stars = m_AllStarButtons;
     for (const auto& h : stars)
@@ -651,6 +676,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
             Engine::Get().Audio().PlaySound("gallery_unlock");
             m_CollectRewardAllowed = true;
             ++m_PendingRewards;
+            ++circles;
             if (UiSparkle* fx = m_RewardFX.Get())
             {
                 fx->Object().SetActive(true);
@@ -667,16 +693,24 @@ Routine Screen_Main::_PlayLevelEndAnimation()
         }
     }
 
-    // Every full circle has been paid above, so the count kept is what lies beyond the last one.
+    // Every full circle has been rewarded above, so the count kept is what lies beyond the last one.
     int s = iCurrentStars + iNumPieces;
     if (n > 0) s %= n;
+    // One write holds the whole level end: the stars left in the circle, the circle rewards whose
+    // coins are still to come, and the finished level (the next start opens the next level, whether
+    // or not "Next" was pressed). A game closed at any moment thus keeps every star and coin and
+    // replays nothing it has finished, and counts nothing twice.
     SaveGame::SetCurrentStars(s);
+    SaveGame::SetPendingCircleRewards(SaveGame::GetPendingCircleRewards() + circles);
+    SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
     SaveGame::Save();
+    m_LevelEndSaved = true;
     Log::Info(Cat("[UI] level end: ", iNumPieces, " stars earned, ", s, " of ", n, " in the circle",
                   m_CollectRewardAllowed ? ", a circle reward waits" : ""));
+    if (m_CollectTapped) CollectReward(); // tapped while the stars were still flying
     co_await WaitSeconds{0.1f};
 
-    if (!m_CollectRewardAllowed) SetActive(m_NextLevelButtonSingle, true);
+    ShowNextLevelButton();
 }
 
 void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
@@ -688,13 +722,25 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
         Log::Debug("No yet feedback!");
         return;
     }
+    // The reward is paid once the level end has saved it; a tap before that is kept until then.
+    if (!m_LevelEndSaved)
+    {
+        m_CollectTapped = true;
+        return;
+    }
+    CollectReward();
+}
+
+void Screen_Main::CollectReward()
+{
+    m_CollectTapped = false;
     m_CollectRewardAllowed = false;
     if (UiSparkle* fx = m_RewardFX.Get())
     {
         fx->Stop();
         fx->Object().SetActive(false);
     }
-    SetActive(m_NextLevelButtonSingle, true);
+    ShowNextLevelButton();
     SetActive(m_StarsBar, false);
     if (AlphaOf(m_StarsCircle.Get()) > 0) FadeTween(m_StarsCircleTweenAlpha.Get(), 1, 0);
     SetActive(m_StarsCircle, false);

@@ -164,6 +164,11 @@ private:
     void SetPercentageLabel();
     int SlotCount() const { return int(m_AllStarCircleButtons.size()); }
     StarCircleButton* SlotAt(int i) const;
+    /// Pays the waiting circle reward(s) and shows the next-level button.
+    void CollectReward();
+    /// Shows the next-level button, once per level end: after the level end has been saved, while
+    /// no reward waits and before "Next" was pressed.
+    void ShowNextLevelButton();
     Routine _FadeOutScrewButton();
     Routine _OnButtonNextLevel();
     Routine _PlayLevelEndAnimation();
@@ -182,6 +187,11 @@ private:
     bool m_HighlightReward = false;
     bool m_CollectRewardAllowed = false;
     int m_PendingRewards = 0;
+    /// The level end has saved its stars, rewards and the finished level.
+    bool m_LevelEndSaved = false;
+    bool m_NextLevelPressed = false;
+    /// The reward meter was tapped before the level end had saved.
+    bool m_CollectTapped = false;
     bool m_ExtraTutorialActive = false;
     float m_ShownProgress = 0;
     int m_SceneListener = 0;
