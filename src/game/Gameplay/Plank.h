@@ -110,6 +110,9 @@ private:
     void RotatePlankAbout(Vec3 point, Vec3 axis, float degrees, bool alsoHinge);
     void PlayFinishedAnimation();
     void Finish();
+    /// Lifts the plank (and its hinge) along the board's up axis as far as its wood has sunk below
+    /// the lowest point it has when resting in its place; true when it lifted.
+    bool KeepAboveBoard();
 
     std::vector<Vec3> m_ScrewFinalPositionsLocalToBoard;
     float m_MinHeightOffset = 0.2f;
@@ -124,6 +127,11 @@ private:
     Quat m_HelperRot{1, 0, 0, 0};
     Handle<Transform> m_RotationHelper;
     int m_LastUpdatedScrew = -1;
+    /// The wood's distinct vertices in the plank's own frame and the lowest board height they have
+    /// at the end pose (taken at the first motion step).
+    std::vector<Vec3> m_WoodPoints;
+    float m_RestFloor = 0.0f;
+    bool m_WoodPointsTaken = false;
     bool m_Finished = false;
     Handle<ChalkOutline> m_Outline;
     bool m_IsPlaced = false;
