@@ -189,6 +189,37 @@ TEST_F(MainScreenTest, AFadedShapesBarTakesNoDrags)
     PointerUp();
 }
 
+TEST_F(MainScreenTest, TheScrewBarSaysTapInEveryLanguageAndATapDrivesThePlankIn)
+{
+    Boot();
+    Screen_Main* main = Main();
+    ASSERT_TRUE(DropActiveShape());
+    UiLabel* hint = nullptr;
+    for (UiLabel* l : main->m_ScrewButtonBar->GetComponentsInChildren<UiLabel>(true))
+        if (l->Object().Name() == "Hint") hint = l;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Key(), "@TapToScrew");
+    const std::vector<std::string> languages = UiLocalization::Languages();
+    EXPECT_EQ(languages.size(), 10u);
+    for (const std::string& language : languages)
+    {
+        const std::string text = UiLocalization::Text(language, "@TapToScrew");
+        EXPECT_FALSE(text.empty()) << language;
+        EXPECT_TRUE(language == "English" || text != UiLocalization::Text("English", "@TapToScrew")) << language;
+    }
+    UiLocalization::SetLanguage("English");
+    Frames(1);
+    EXPECT_EQ(hint->Text(), "Tap to screw");
+
+    // What the words promise: a tap of a tenth of a second drives the whole plank in.
+    Plank* plank = Level::GetActivePlank();
+    ASSERT_NE(plank, nullptr);
+    PointerDown(ScreenPoint(*main->m_ScrewButtonBar) + Vec2(0, -40));
+    Seconds(0.1f);
+    PointerUp();
+    ASSERT_TRUE(StepUntil([&] { return plank->IsFinished(); }, 60 * 10));
+}
+
 TEST_F(MainScreenTest, DataUsageNoticeNeedsItsToggleBeforeOkay)
 {
     Boot(false);
