@@ -43,8 +43,11 @@ public:
     /// Shows the outline; from now on the plank can take its shape.
     void ActivateOutline();
     ChalkOutline* GetOutline() const;
-    /// Tints the outline white while the matching shape hovers, else the standard tint.
+    /// Tints the outline kOutlineHoverTint while the matching shape hovers, else the standard tint.
     void OnShapeHover(bool isHovered, int pieceIndex);
+    /// The outline's tint while the matching shape hovers over it: the green of a placeable dragged
+    /// copy, so the outline answers the shape visibly (the chalk itself is white).
+    static constexpr Rgba kOutlineHoverTint{0.55f, 1.0f, 0.4f, 1.0f};
     /// True (and the drop-in starts) when `pieceIndex` is this plank's piece and it is not placed yet.
     bool OnShapeDropped(int pieceIndex);
     /// Frame routine that creates the screws one by one (0.05-0.3 s of real time apart).

@@ -10,6 +10,8 @@
 #include "engine/ui/UiLocalization.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
+#include "engine/render/Camera.h"
+#include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
@@ -289,7 +291,14 @@ void Screen_Main::ShowSwipeTutorial()
     Vec3 pos(0);
     for (const auto& h : m_AllShapeButtons)
         if (ShapeButton* b = h.Get(); b && b->m_PieceIndex == piece) pos = b->GetTransform().Position();
-    ScreenSystem::ShowTutorialSwipeFinger(pos);
+    // The hand swipes from the shape's button to its outline on the board.
+    SceneObject* outline = nullptr;
+    for (Gameplay::ChalkOutline* o : Level::GetActiveOutlines())
+        if (o && o->m_ParentPlank && o->m_ParentPlank->m_PieceIndex == piece) outline = &o->Object();
+    Camera* cam = Camera::Main();
+    if (!cam)
+        if (GameController* gc = GameController::Instance()) cam = gc->GetGameCamera();
+    ScreenSystem::ShowTutorialSwipeFinger(pos, outline, cam);
 }
 
 void Screen_Main::PieceDroppedCorrectly()

@@ -4,7 +4,12 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/ui/UiControls.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiLabel.h"
+#include "engine/ui/UiRoot.h"
+#include "engine/ui/UiTools.h"
+#include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/Plank.h"
 #include "game/Gameplay/ShapeButton.h"
 #include "game/UI/Popups.h"
@@ -413,7 +418,32 @@ TEST_F(MainScreenTest, TutorialFingersLeaveWhenTheMoveIsDone)
     Boot();
     SceneObject* cam = ScreenSystem::GetUICameraObject();
     Seconds(1.6f); // the swipe finger comes 1.5 s after the level
-    EXPECT_EQ(cam->GetComponentsInChildren<TutorialSwipeFinger>().size(), 1u);
+    auto swipes = cam->GetComponentsInChildren<TutorialSwipeFinger>();
+    ASSERT_EQ(swipes.size(), 1u);
+
+    // It swipes from the active piece's button to that piece's outline on the board.
+    const int piece = Level::GetActiveOutlinePieceIndex();
+    SceneObject* button = nullptr;
+    for (const auto& h : Main()->ShapeButtons())
+        if (h && h->m_PieceIndex == piece) button = &h->Object();
+    ASSERT_NE(button, nullptr);
+    auto* swipe = UiTools::FindTween<TweenPosition>(swipes[0]->Object(), "Swipe");
+    ASSERT_NE(swipe, nullptr);
+    SceneObject* outline = nullptr;
+    for (auto* o : Level::GetActiveOutlines())
+        if (o && o->m_ParentPlank->m_PieceIndex == piece) outline = &o->Object();
+    ASSERT_NE(outline, nullptr);
+    const MeshFilter* filter = outline->GetComponentInChildren<MeshFilter>(true);
+    const Vec3 outlineMiddle = filter->GetTransform().TransformPoint(filter->mesh->GetBounds().center);
+    const Vec3 outlineOnScreen = Camera::Main()->WorldToScreenPoint(outlineMiddle);
+    auto onScreen = [&](Vec3 local)
+    {
+        const Vec3 world = swipes[0]->GetTransform().TransformPoint(local);
+        UiCamera* ui = UiCamera::For(swipes[0]->Object());
+        return ui->UiToScreen(Vec2(ui->Root()->GetTransform().InverseTransformPoint(world)));
+    };
+    EXPECT_LT(glm::length(onScreen(Vec3(0)) - ScreenPoint(*button)), 2.0f) << "starts on the shape's button";
+    EXPECT_LT(glm::length(onScreen(swipe->to) - Vec2(outlineOnScreen)), 2.0f) << "ends on its outline";
 
     // Dragging the shape removes it; after the drop the tap finger points at the screw button.
     ASSERT_TRUE(DropActiveShape());
