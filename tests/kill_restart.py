@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Stops the built-in player at random moments and starts it again on the same data folder.
 
-    tests/kill_restart.py [--game PATH] [--stops N] [--seed S] [--keep]
+    tests/kill_restart.py [--game PATH] [--stops N] [--levels L] [--seed S] [--keep]
 
 Runs `joinwright --headless --autoplay --autoplay-levels 40 --seed 11 --log-events F --data-dir D`,
 stops it N times with SIGTERM and N times with SIGKILL (shuffled, each at a random moment of the run)
-and restarts it on the same D each time; a last run plays to its end. After every stop it checks what
+and restarts it on the same D each time; a last run plays to its end. `--levels` changes the 40 (the
+short version in the test suite plays fewer levels per run). After every stop it checks what
 a player would notice:
 
 - the coins on disk are never fewer than the last save before the stop held (every `save` line of
@@ -13,8 +14,9 @@ a player would notice:
 - no level saved as finished is played again: each run starts at the saved level number;
 - no star is counted twice or lost: the stars saved (those in the circle plus ten per full circle,
   paid or still waiting) are exactly the pieces of the levels saved as finished;
-- coins == 25 x the full circles earned across all runs (a reward still waiting counts once it is
-  paid: the start of the next run pays it), and at the end nothing is left waiting.
+- coins == 25 x the full circles earned across all runs, plus what the shop took (a reward still
+  waiting counts once it is paid: the start of the next run pays it), and at the end nothing is
+  left waiting.
 
 Prints the figures and exits 1 at the first broken rule.
 """
@@ -30,6 +32,23 @@ import time
 
 SLOTS = 10  # slots of the star circle
 REWARD = 25  # coins of a full circle
+PRICES = [25, 100, 250, 500, 750]  # the next wood finish / screw head, by how many were bought
+WOODS = ["Wood_Distressed", "Wood_Painted", "Wood_Oak", "Wood_Plywood", "Wood_Plastic"]
+SCREWS = ["Screw_02", "Screw_03", "Screw_04", "Screw_05", "Screw_06"]
+
+
+def spent(values):
+    """Coins spent in the shop, from what is unlocked (the first of each kind is free)."""
+    total = 0
+    for keys in (WOODS, SCREWS):
+        bought = sum(1 for k in keys if values.get(k, 0) == 1)
+        total += sum(PRICES[:bought])
+    return total
+
+
+def worth(values):
+    """Coins earned so far: held plus spent."""
+    return values.get("Coins", 0) + spent(values)
 
 
 def read_prefs(d):
@@ -61,6 +80,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--game", default=os.path.join(here, "..", "build", "rel", "src", "app", "joinwright"))
     ap.add_argument("--stops", type=int, default=50, help="stops of each kind (SIGTERM and SIGKILL)")
+    ap.add_argument("--levels", type=int, default=40, help="levels each run plays (--autoplay-levels)")
     ap.add_argument("--seed", type=int, default=1, help="seed of the stop moments")
     ap.add_argument("--keep", action="store_true", help="keep the data folder")
     args = ap.parse_args()
@@ -71,7 +91,7 @@ def main():
 
     def run(index, stop=None, after=0.0):
         log = os.path.join(d, "events_%03d.jsonl" % index)
-        cmd = [game, "--headless", "--autoplay", "--autoplay-levels", "40", "--seed", "11",
+        cmd = [game, "--headless", "--autoplay", "--autoplay-levels", str(args.levels), "--seed", "11",
                "--log-events", log, "--data-dir", d]
         p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if stop is None:
@@ -87,7 +107,7 @@ def main():
     # How long a whole run takes, so the stops fall anywhere in one.
     probe_dir = tempfile.mkdtemp(prefix="jw_kill_probe_")
     t0 = time.monotonic()
-    subprocess.run([game, "--headless", "--autoplay", "--autoplay-levels", "40", "--seed", "11",
+    subprocess.run([game, "--headless", "--autoplay", "--autoplay-levels", str(args.levels), "--seed", "11",
                     "--data-dir", probe_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=600)
     whole = time.monotonic() - t0
@@ -133,15 +153,17 @@ def main():
         # disk one save ahead of the log, never behind it).
         if saves:
             last = saves[-1]
-            for key in ("Coins", "CurrentLevel"):
-                if prefs.get(key, 0) < last.get(key, 0):
-                    failures.append("%s: %s on disk %s, fewer than the last save logged (%s)"
-                                    % (where, key, prefs.get(key), last.get(key)))
-        if prefs.get("Coins", 0) < prefs_before.get("Coins", 0):
-            failures.append("%s: coins fell from %d to %d" % (where, prefs_before.get("Coins", 0), prefs.get("Coins", 0)))
+            if prefs.get("CurrentLevel", 1) < last.get("CurrentLevel", 1):
+                failures.append("%s: level %s on disk, the last save logged %s"
+                                % (where, prefs.get("CurrentLevel"), last.get("CurrentLevel")))
+            if worth(prefs) < worth(last):
+                failures.append("%s: coins on disk %d (+%d spent), fewer than the last save logged (%d, +%d spent)"
+                                % (where, prefs.get("Coins", 0), spent(prefs), last.get("Coins", 0), spent(last)))
+        if worth(prefs) < worth(prefs_before):
+            failures.append("%s: coins fell from %d to %d" % (where, worth(prefs_before), worth(prefs)))
         for earlier, later in zip(saves, saves[1:]):
-            if later["Coins"] < earlier["Coins"]:
-                failures.append("%s: coins fell within the run (%d -> %d)" % (where, earlier["Coins"], later["Coins"]))
+            if worth(later) < worth(earlier):
+                failures.append("%s: coins fell within the run (%d -> %d)" % (where, worth(earlier), worth(later)))
 
         # Stars: those banked are the pieces of the levels saved as finished, each once.
         level = prefs.get("CurrentLevel", 1)
@@ -151,7 +173,7 @@ def main():
                 failures.append("%s: level %d is saved as finished but was never started" % (where, n))
                 return
             earned += pieces_of[n]
-        coins, pending, stars = prefs.get("Coins", 0), prefs.get("PendingCircleRewards", 0), prefs.get("CurrentStars", 0)
+        coins, pending, stars = worth(prefs), prefs.get("PendingCircleRewards", 0), prefs.get("CurrentStars", 0)
         circles = coins // REWARD + pending
         if stars + SLOTS * circles != earned:
             failures.append("%s: %d stars in the circle and %d circles, but the %d finished levels earned %d stars"
@@ -178,16 +200,17 @@ def main():
 
     prefs = read_prefs(d)
     print("data folder %s%s" % (d, "" if args.keep else " (removed)"))
-    print("a whole run of 40 levels takes %.2f s; %d stops (%d SIGTERM, %d SIGKILL) and a last whole run"
-          % (whole, len(stops), stops.count(signal.SIGTERM), stops.count(signal.SIGKILL)))
+    print("a whole run of %d levels takes %.2f s; %d stops (%d SIGTERM, %d SIGKILL) and a last whole run"
+          % (args.levels, whole, len(stops), stops.count(signal.SIGTERM), stops.count(signal.SIGKILL)))
     print("runs %d, levels started %d, runs that replayed the level they were stopped in %d"
           % (figures["runs"], figures["levels_started"], figures["replayed_unfinished"]))
     print("stops that left a circle reward waiting %d, rewards paid at the next start %d"
           % (figures["stops_mid_level_end"], figures["rewards_paid_at_start"]))
     earned = sum(pieces_of[n] for n in range(1, prefs.get("CurrentLevel", 1)) if n in pieces_of)
-    print("end: level %d, %d stars earned, %d in the circle, %d full circles, coins %d (25 x %d = %d), waiting %d"
-          % (prefs.get("CurrentLevel", 1), earned, prefs.get("CurrentStars", 0), earned // SLOTS, prefs.get("Coins", 0),
-             earned // SLOTS, REWARD * (earned // SLOTS), prefs.get("PendingCircleRewards", 0)))
+    print("end: level %d, %d stars earned, %d in the circle, %d full circles, coins %d + %d spent (25 x %d = %d), "
+          "waiting %d" % (prefs.get("CurrentLevel", 1), earned, prefs.get("CurrentStars", 0), earned // SLOTS,
+                          prefs.get("Coins", 0), spent(prefs), earned // SLOTS, REWARD * (earned // SLOTS),
+                          prefs.get("PendingCircleRewards", 0)))
     if not args.keep:
         subprocess.run(["rm", "-rf", d])
     if failures:
