@@ -154,8 +154,7 @@ int main(int argc, char** argv)
         gl->SetKeepFrames(!opt.screenshot.empty()); // the last frame is read back at the end
         // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
         // game keeps its frame rate with anti-aliasing off and a smaller shadow map, unless asked.
-        const std::string driver = window->DriverName();
-        if (driver.find("llvmpipe") != std::string::npos || driver.find("softpipe") != std::string::npos)
+        if (gl->Software())
         {
             if (!opt.msaaGiven && opt.screenshot.empty())
             {

@@ -80,6 +80,8 @@ public:
     ShadowStyle EffectiveShadowStyle() const;
     const GlRendererStats& LastStats() const;
     int MsaaSamples() const;
+    /// The driver shades on the CPU (IsSoftwareRasteriser of its renderer string).
+    bool Software() const;
 
 private:
     struct Impl;

@@ -8,8 +8,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 // Objects that share a mesh and a material are drawn together, one instance each.
-uniform mat4 uModels[24];
-uniform mat3 uNormalMatrices[24];
+uniform mat4 uModels[MAX_INSTANCES];
+uniform mat3 uNormalMatrices[MAX_INSTANCES];
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 _MainTex_ST;
@@ -199,7 +199,7 @@ void main()
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModels[24];
+uniform mat4 uModels[MAX_INSTANCES];
 uniform mat4 uLightViewProjection;
 void main()
 {
