@@ -12,7 +12,8 @@
 //
 // Counters: us_per_frame (mean), us_p95, draw_calls (most in a frame, shadow mask included),
 // triangles (most in a frame, camera and UI), shadow_redraws (frames that drew the shadow mask),
-// uploads (meshes and textures sent during the measured frames), pieces, frames.
+// uploads (meshes and textures sent during the measured frames), pieces, frames (drawn and
+// measured), skipped (frames that showed nothing new: not drawn, not in the figures).
 #include "PlayedLevelSupport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -66,7 +67,7 @@ void BM_SubmitFrame(benchmark::State& state)
             return;
         }
         std::vector<double> samples;
-        int drawCalls = 0, pieces = 0, triangles = 0, shadowRedraws = 0, uploads = 0;
+        int drawCalls = 0, pieces = 0, triangles = 0, shadowRedraws = 0, uploads = 0, skipped = 0;
         {
             GlRenderer gl(GlSurface{nullptr, [](int) { return true; }, nullptr});
             if (!gl.Ok())
@@ -102,6 +103,11 @@ void BM_SubmitFrame(benchmark::State& state)
                 if (!measured) warmUp = 0;
                 measured = now;
                 if (++warmUp <= kWarmUpFrames) continue;
+                if (!gl.LastFrameDrawn())
+                {
+                    ++skipped;
+                    continue;
+                }
                 samples.push_back(t1 - t0);
                 drawCalls = std::max(drawCalls, gl.LastStats().drawCalls);
                 triangles = std::max(triangles, gl.LastStats().triangles);
@@ -130,6 +136,7 @@ void BM_SubmitFrame(benchmark::State& state)
         state.counters["shadow_redraws"] = shadowRedraws;
         state.counters["uploads"] = uploads;
         state.counters["frames"] = double(samples.size());
+        state.counters["skipped"] = skipped;
     }
 }
 } // namespace

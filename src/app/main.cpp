@@ -144,7 +144,7 @@ int main(int argc, char** argv)
         SdlWindow* win = window.get();
         auto renderer = std::make_unique<GlRenderer>(
             GlSurface{[win] { win->Present(); }, [win](int i) { return win->SetSwapInterval(i); },
-                      [win] { return win->DrawableSize(); }});
+                      [win] { return win->DrawableSize(); }, [win] { return win->Events().TakeExposed(); }});
         if (!renderer->Ok())
         {
             std::fprintf(stderr, "joinwright: %s\n", renderer->Error().c_str());
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
             const ScreenState& s = engine.Screen();
             if (window->Events().Minimised())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
-            else if (!fixedStep && !s.vsync && s.targetFrameRate > 0)
+            else if (!fixedStep && (!s.vsync || !engine.Renderer().LastFrameDrawn()) && s.targetFrameRate > 0)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
                 // as long as the game is less than 0.1 s behind; further behind it starts afresh.

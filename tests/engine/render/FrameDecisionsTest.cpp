@@ -1,8 +1,10 @@
 // The renderer's GL-free decisions: the software-rasteriser test, what the shadows are drawn from,
 // when the drop-shadow mask is redrawn, and the opaque overlay that hides the scene.
 #include "engine/render/gl/FrameDecisions.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/ui/UiDrawData.h"
@@ -10,6 +12,7 @@
 #include "engine/EngineTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using EngineTesting::EngineTest;
@@ -183,4 +186,63 @@ TEST(UiCoverTest, OnlyAPlainOpaqueRectangleOverTheWholeFrameHidesIt)
     ASSERT_TRUE(cover.found);
     EXPECT_EQ(cover.batch, 1u);
     EXPECT_EQ(cover.firstIndex, 6u);
+}
+
+TEST_F(ShadowSceneTest, FrameSignatureChangesWithEverythingThatIsSeen)
+{
+    SceneObject* cam = SceneObject::Create("cam");
+    cam->GetTransform().SetPosition({0, 0, -10});
+    Camera* camera = cam->AddComponent<Camera>();
+    MeshRenderer* r = Add("piece", {0, 0, 0});
+    auto texture = std::make_shared<Texture2D>(2, 2, false);
+    r->SharedMaterial()->SetTexture("_MainTex", texture);
+    UiDrawData ui;
+    ui.batches.resize(1);
+    ui.batches[0].vertices = {{{0, 0}, {0, 0}, Rgba::White()}, {{10, 0}, {1, 0}, Rgba::White()},
+                              {{10, 10}, {1, 1}, Rgba::White()}};
+    ui.batches[0].indices = {0, 1, 2};
+
+    FrameSignature signature;
+    uint64_t last = signature.Of(engine, &ui, 0);
+    EXPECT_EQ(signature.Of(engine, &ui, 0), last) << "nothing changed";
+    EXPECT_FALSE(signature.Animating());
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"a renderer moved", [&] { r->GetTransform().SetPosition({0, 0.001f, 0}); }},
+        {"a material's colour", [&] { r->SharedMaterial()->SetColor(Rgba(1, 0, 0)); }},
+        {"a material's float", [&] { r->SharedMaterial()->SetFloat("_Glossiness", 0.2f); }},
+        {"a texture's pixels", [&] { texture->Apply(); }},
+        {"a mesh's vertices", [&]
+         {
+             Mesh& m = *r->Object().GetComponent<MeshFilter>()->mesh;
+             m.SetVertices(std::vector<Vec3>(m.Vertices()));
+         }},
+        {"another mesh", [&] { r->Object().GetComponent<MeshFilter>()->mesh = Cube(0.5f); }},
+        {"a renderer switched off", [&] { r->SetEnabled(false); }},
+        {"and on again", [&] { r->SetEnabled(true); }},
+        {"the camera moved", [&] { cam->GetTransform().SetPosition({0, 0, -9}); }},
+        {"the camera's colour", [&] { camera->background = Rgba(0, 1, 0); }},
+        {"a UI vertex", [&] { ui.batches[0].vertices[1].color.a = 0.5f; }},
+        {"a UI clip", [&] { ui.batches[0].hasClip = true; }},
+        {"the screen's size", [&] { engine.Screen().width += 1; }},
+    };
+    for (const auto& c : changes)
+    {
+        c.apply();
+        const uint64_t now = signature.Of(engine, &ui, 0);
+        EXPECT_NE(now, last) << c.change;
+        last = now;
+    }
+    EXPECT_NE(signature.Of(engine, &ui, 1), last) << "the renderer's own settings";
+
+    auto* sparks = SceneObject::Create("sparks")->AddComponent<ParticleSystem>();
+    sparks->SetSharedMaterial(std::make_shared<Material>("Particles"));
+    signature.Of(engine, &ui, 0);
+    EXPECT_FALSE(signature.Animating()) << "no particle alive";
+    sparks->Emit(3);
+    signature.Of(engine, &ui, 0);
+    EXPECT_TRUE(signature.Animating()) << "live particles move every frame";
 }

@@ -1,14 +1,19 @@
 #include "engine/render/gl/FrameDecisions.h"
 
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiDrawData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 bool IsSoftwareRasteriser(std::string_view name)
 {
@@ -125,4 +130,119 @@ UiCover UiCover::Find(const UiDrawData* data, int w, int h)
         }
     }
     return cover;
+}
+
+void HashKey::MixWords(const void* data, size_t n)
+{
+    const auto* b = static_cast<const uint8_t*>(data);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, b + i, 8);
+        m_key = (m_key ^ w) * 0x100000001B3ull;
+        m_key ^= m_key >> 29;
+    }
+    Mix(b + i, n - i);
+}
+
+void FrameSignature::MixMaterial(HashKey& key, const Material* m)
+{
+    key.Mix(m);
+    if (!m) return;
+    // Shared materials are hashed once a frame; a second use only names it.
+    if (std::find(m_seen.begin(), m_seen.end(), m) != m_seen.end()) return;
+    m_seen.push_back(m);
+    key.MixWords(m->Shader().data(), m->Shader().size());
+    key.Mix(m->renderQueue);
+    for (const auto& [name, c] : m->Colors())
+    {
+        key.MixWords(name.data(), name.size());
+        key.Mix(c);
+    }
+    for (const auto& [name, f] : m->Floats())
+    {
+        key.MixWords(name.data(), name.size());
+        key.Mix(f);
+    }
+    for (const auto& [name, t] : m->Textures())
+    {
+        key.MixWords(name.data(), name.size());
+        key.Mix(t.get());
+        if (t)
+        {
+            key.Mix(t->Version());
+            key.Mix(t->filter);
+            key.Mix(t->wrap);
+        }
+    }
+}
+
+uint64_t FrameSignature::Of(Engine& engine, const UiDrawData* ui, uint64_t settings)
+{
+    HashKey key;
+    m_seen.clear();
+    m_animating = false;
+    const ScreenState& screen = engine.Screen();
+    key.Mix(settings);
+    key.Mix(screen.width);
+    key.Mix(screen.height);
+    key.Mix(screen.msaaSamples);
+    for (const Camera* c : Camera::AllCameras())
+    {
+        key.Mix(c);
+        key.Mix(c->ViewMatrix());
+        key.Mix(c->ProjectionMatrix());
+        key.Mix(c->PixelRect());
+        key.Mix(c->cullingMask);
+        key.Mix(c->clear);
+        key.Mix(c->background);
+    }
+    for (const Light* l : engine.Lights())
+    {
+        key.Mix(l);
+        key.Mix(l->type);
+        key.Mix(l->GetTransform().LocalToWorld());
+        key.Mix(l->color);
+        key.Mix(l->intensity);
+        key.Mix(l->shadows);
+    }
+    for (const Renderer* r : engine.Renderers())
+    {
+        key.Mix(r);
+        if (const auto* ps = dynamic_cast<const ParticleSystem*>(r); ps && ps->ParticleCount() > 0)
+            m_animating = true;
+        const SceneObject& obj = r->Object();
+        key.Mix(obj.Layer());
+        key.Mix(r->GetTransform().LocalToWorld());
+        key.Mix(r->sortingOrder);
+        key.Mix(r->castShadows);
+        key.Mix(r->receiveShadows);
+        for (const auto& m : r->sharedMaterials)
+            MixMaterial(key, m.get());
+        const auto* filter = obj.GetComponent<MeshFilter>();
+        for (const Mesh* mesh : {filter ? filter->mesh.get() : nullptr, r->shadowMesh.get()})
+        {
+            key.Mix(mesh);
+            if (mesh) key.Mix(mesh->Version());
+        }
+    }
+    if (ui)
+        for (const UiBatch& b : ui->batches)
+        {
+            key.Mix(b.texture.get());
+            if (b.texture)
+            {
+                key.Mix(b.texture->Version());
+                key.Mix(b.texture->filter);
+                key.Mix(b.texture->wrap);
+            }
+            key.Mix(b.alphaIsCoverage);
+            key.Mix(b.hasClip);
+            key.Mix(b.clip);
+            key.Mix(b.vertices.size());
+            key.MixWords(b.vertices.data(), b.vertices.size() * sizeof(UiVertex));
+            key.MixWords(b.indices.data(), b.indices.size() * sizeof(uint32_t));
+        }
+    return key.Value();
 }

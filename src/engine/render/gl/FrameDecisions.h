@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class Engine;
 class Material;
 class Mesh;
 class Renderer;
@@ -31,6 +32,8 @@ public:
             m_key = (m_key ^ b[i]) * 1099511628211ull;
     }
     template <class T> void Mix(const T& value) { Mix(&value, sizeof value); }
+    /// Faster for long runs of data: eight bytes a step. One changed word always changes the key.
+    void MixWords(const void* data, size_t n);
     uint64_t Value() const { return m_key; }
 
 private:
@@ -74,6 +77,8 @@ public:
     /// Does frame `frame` redraw the mask, for a scene of `sceneKey` whose boxes key is `boxesKey`?
     bool NeedsRedraw(uint64_t sceneKey, uint64_t boxesKey, int frame) const;
     void Drawn(uint64_t sceneKey, uint64_t boxesKey, int frame);
+    /// Was the mask last drawn from `sceneKey`?
+    bool Shows(uint64_t sceneKey) const { return m_valid && m_sceneKey == sceneKey; }
     /// The mask no longer holds (another shadow technique drew, or the target was lost).
     void Invalidate() { m_valid = false; }
 
@@ -91,4 +96,22 @@ struct UiCover
     bool found = false;
 
     static UiCover Find(const UiDrawData* data, int width, int height);
+};
+
+/// What a frame would show, as a key: two frames of equal keys draw the same picture, so the
+/// second need not be drawn. Covers the screen, every camera, the key lights, every registered
+/// renderer (its transform, layer, materials with their properties and textures, meshes and
+/// their versions; live particles always count as a change) and the UI's draw data.
+class FrameSignature
+{
+public:
+    /// `settings`: what else changes the picture (the renderer's own switches).
+    uint64_t Of(Engine& engine, const UiDrawData* ui, uint64_t settings);
+    /// True when the last Of() found particles alive (such frames are always drawn).
+    bool Animating() const { return m_animating; }
+
+private:
+    void MixMaterial(HashKey& key, const Material* m);
+    std::vector<const Material*> m_seen; // materials already hashed this frame
+    bool m_animating = false;
 };

@@ -44,6 +44,10 @@ struct GlRenderer::Impl
     bool vsyncApplied = false;
     bool vsyncKnown = false;
     ShadowStyle shadowStyle = ShadowStyle::Auto;
+    FrameSignature signatures;
+    uint64_t lastSignature = 0;
+    bool drawnOnce = false;
+    bool skipUnchanged = true;
 
     GlPrograms programs;
     GlState state;
@@ -326,15 +330,35 @@ struct GlRenderer::Impl
         ScreenState& screen = engine.Screen();
         ApplyScreenSwitches(screen);
         const int w = std::max(1, screen.width), h = std::max(1, screen.height);
+
+        // The UI first: a fully opaque overlay over the whole frame hides the scene behind it.
+        IUiDrawSource* uiSource = engine.UiDrawSource();
+        const UiDrawData* uiData = uiSource ? uiSource->BuildDrawData() : nullptr;
+
+        // A frame that would show what the last one showed is not drawn (nor presented): the
+        // window, and the kept frame, still hold it.
+        HashKey settings;
+        settings.Mix(target->keepFrames);
+        settings.Mix(target->wantSamples);
+        settings.Mix(shadowStyle);
+        settings.Mix(shadows->size);
+        const uint64_t signature = signatures.Of(engine, uiData, settings.Value());
+        const bool exposed = surface.exposed && surface.exposed();
+        // A mask left behind a turning caster catches up in a later frame: that one is drawn.
+        if (skipUnchanged && drawnOnce && !exposed && !signatures.Animating() && !shadow.behind &&
+            signature == lastSignature)
+        {
+            stats.skipped = true;
+            return;
+        }
+        lastSignature = signature;
+        drawnOnce = true;
+
         if (!target->Begin(w, h, bool(surface.present), surface.drawableSize)) return;
         if (target->Samples() != screen.msaaSamples && screen.msaaSamples > 1)
             screen.msaaSamples = std::max(target->Samples(), 0);
         state.Reset();
         glEnable(GL_DEPTH_TEST);
-
-        // The UI first: a fully opaque overlay over the whole frame hides the scene behind it.
-        IUiDrawSource* uiSource = engine.UiDrawSource();
-        const UiDrawData* uiData = uiSource ? uiSource->BuildDrawData() : nullptr;
         const UiCover cover = UiCover::Find(uiData, w, h);
 
         ChooseLight(engine);
@@ -393,6 +417,18 @@ int GlRenderer::MsaaSamples() const
 bool GlRenderer::Software() const
 {
     return m->software;
+}
+bool GlRenderer::LastFrameDrawn() const
+{
+    return !m->stats.skipped;
+}
+void GlRenderer::SetSkipUnchangedFrames(bool skip)
+{
+    m->skipUnchanged = skip;
+}
+void GlRenderer::RequestRedraw()
+{
+    m->drawnOnce = false;
 }
 
 void GlRenderer::Render(Engine& engine)

@@ -36,6 +36,7 @@ const ShadowsOfFrame& GlShadows::Render(Engine& engine, Vec3 direction, bool sof
     m_frame.active = false;
     m_frame.soft = false;
     m_frame.texture = 0;
+    m_frame.behind = false;
     if (size <= 0) return m_frame;
     // Fit the light's box around every opaque lit object that casts or receives a shadow.
     HashKey settings;
@@ -199,6 +200,7 @@ void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, G
     if (!m_maskSchedule.NeedsRedraw(m_scene.key, boxes, frame))
     {
         m_frame.lightViewProjection = m_maskViewProjection; // sample the mask as it was drawn
+        m_frame.behind = !m_maskSchedule.Shows(m_scene.key);
         return;
     }
     m_frame.lightViewProjection = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;

@@ -19,6 +19,7 @@ struct ShadowsOfFrame
     bool soft = false;   ///< drop shadows from the mask (else a depth map)
     Mat4 lightViewProjection{1};
     GLuint texture = 0;  ///< to bind on unit 0 (0 when inactive)
+    bool behind = false; ///< the mask shows casters as they were a few frames ago (they turned)
 };
 
 class GlShadows
