@@ -332,8 +332,7 @@ struct GlRenderer::Impl
         const int w = std::max(1, screen.width), h = std::max(1, screen.height);
 
         // The UI first: a fully opaque overlay over the whole frame hides the scene behind it.
-        IUiDrawSource* uiSource = engine.UiDrawSource();
-        const UiDrawData* uiData = uiSource ? uiSource->BuildDrawData() : nullptr;
+        const UiDrawData* uiData = engine.BuildUiDrawData();
 
         // A frame that would show what the last one showed is not drawn (nor presented): the
         // window, and the kept frame, still hold it.
