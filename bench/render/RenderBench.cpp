@@ -25,6 +25,8 @@
 #include "game/Gameplay/Level.h"
 #include "game/Levels/PuzzleLevel.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -142,4 +144,4 @@ void BM_SubmitFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SubmitFrame)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()

@@ -332,8 +332,10 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     engine.SetUiDrawSource(&ui);
     cover(1.0f);
     Step();
-    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "only the overlay is drawn";
+    // Behind it the scene is only warmed up: drawn once clipped to a pixel, which the overlay covers.
+    EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
+    EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
     cover(0.5f);
     Step();
     EXPECT_EQ(gl->LastStats().drawCalls, 2);

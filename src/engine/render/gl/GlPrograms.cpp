@@ -119,6 +119,7 @@ bool GlPrograms::Build(std::string& error)
 {
     using namespace GlShaders;
     const std::string lit = kLitFragment, matte = WithDefine(kLitFragment, "MATTE 1");
+    const std::string matteVertex = WithDefine(kLitVertex, "MATTE 1");
     struct Src
     {
         ProgramIndex i;
@@ -132,11 +133,11 @@ bool GlPrograms::Build(std::string& error)
                            {kParticle, kParticleVertex, kParticleFragment},
                            {kShadow, kShadowVertex, kShadowFragment},
                            {kUi, kUiVertex, kUiFragment},
-                           {kMatte, kLitVertex, matte},
+                           {kMatte, matteVertex, matte},
                            {kLitFlat, kLitVertex, WithDefine(lit, "NO_SHADOW 1")},
-                           {kMatteFlat, kLitVertex, WithDefine(matte, "NO_SHADOW 1")},
+                           {kMatteFlat, matteVertex, WithDefine(matte, "NO_SHADOW 1")},
                            {kLitMask, kLitVertex, WithDefine(lit, "SHADOW_MASK 1")},
-                           {kMatteMask, kLitVertex, WithDefine(matte, "SHADOW_MASK 1")},
+                           {kMatteMask, matteVertex, WithDefine(matte, "SHADOW_MASK 1")},
                            {kMask, kShadowVertex, kMaskFragment},
                            {kBlur, kBlurVertex, kBlurFragment},
                            {kUiPlain, kUiVertex, WithDefine(kUiFragment, "UI_PLAIN 1")},

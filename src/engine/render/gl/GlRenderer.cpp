@@ -65,6 +65,7 @@ struct GlRenderer::Impl
 
     DrawListBuilder builder;
     std::vector<DrawItem> items;
+    bool warmingUp = false; // the cameras' draws of this pass are a warm-up
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
     LightSetup light;
@@ -208,6 +209,8 @@ struct GlRenderer::Impl
         {
             particleVerts.clear();
             it.particles->AppendQuads(view.right, view.up, particleVerts);
+            if (particleVerts.empty() && warmingUp)
+                particleVerts.assign(4, ParticleVertex{}); // a quad of no size: the program's first draw
             if (particleVerts.empty()) return 1;
             UseProgram(p, view);
             BindMaterial(p, mat, look);
@@ -273,7 +276,10 @@ struct GlRenderer::Impl
         return n;
     }
 
-    void RenderCamera(Engine& engine, const Camera& cam)
+    /// Draws what `cam` sees. `warmUp`: everything it may come to show (also outside its view and
+    /// particle systems at rest), clipped to one pixel, so the driver compiles each program for
+    /// the states it is drawn with while the black overlay hides the frame.
+    void RenderCamera(Engine& engine, const Camera& cam, bool warmUp = false)
     {
         CameraView view = CameraView::Of(cam);
         Rect px = view.pixels;
@@ -283,7 +289,7 @@ struct GlRenderer::Impl
         ++cameraEpoch;
         glViewport(x, y, w, h);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
+        glScissor(x, y, warmUp ? 1 : w, warmUp ? 1 : h);
         state.SetDepthWrite(true);
         if (cam.clear == CameraClear::SolidColor)
         {
@@ -293,8 +299,9 @@ struct GlRenderer::Impl
         else if (cam.clear == CameraClear::DepthOnly)
             glClear(GL_DEPTH_BUFFER_BIT);
 
-        builder.Build(view, engine.Renderers(), items);
+        builder.Build(view, engine.Renderers(), items, warmUp);
         stats.culled += builder.Culled();
+        warmingUp = warmUp;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadow.active ? shadow.texture : 0);
         glEnable(GL_DEPTH_TEST);
@@ -362,14 +369,14 @@ struct GlRenderer::Impl
 
         ChooseLight(engine);
         shadow = {};
-        if (!cover.found && light.shadows)
+        if (light.shadows)
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
         state.SetDepthWrite(true);
-        const std::vector<Camera*> cameras = cover.found ? std::vector<Camera*>{} : Camera::AllCameras();
+        const std::vector<Camera*> cameras = Camera::AllCameras();
         // The first camera usually clears the whole frame itself; clearing before it too would
         // fill every pixel twice (a real cost on a software rasteriser).
         const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
@@ -380,8 +387,9 @@ struct GlRenderer::Impl
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
+        // Under a cover the scene is only warmed up (its pixels would not be seen).
         for (Camera* c : cameras)
-            RenderCamera(engine, *c);
+            RenderCamera(engine, *c, cover.found);
         ui->Render(uiData, cover, target->Width(), target->Height(), stats);
         target->Finish(surface.present, surface.drawableSize);
         if (frame % 180 == 0) cache.Sweep();
