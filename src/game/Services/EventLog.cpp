@@ -157,3 +157,14 @@ void Analytics(const std::string& name, const std::vector<std::pair<std::string,
     Write(j);
 }
 } // namespace EventLog
+
+namespace EventLog
+{
+void Editor(const std::string& what, const std::string& level)
+{
+    nlohmann::ordered_json j = Header("editor");
+    j["what"] = what;
+    j["level"] = level;
+    Write(j);
+}
+} // namespace EventLog
