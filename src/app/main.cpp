@@ -176,7 +176,8 @@ int main(int argc, char** argv)
     if (!opt.headless)
     {
         // Headless runs keep the silent recording backends: nobody listens, and they are faster.
-        if (auto audio = CreateMixerAudio(Assets::Path("Sounds"))) engine.SetAudio(std::move(audio));
+        // The device opens in the background: start-up does not wait for the audio drivers.
+        engine.SetAudio(std::make_unique<BackgroundMixerAudio>(Assets::Path("Sounds")));
         if (auto haptics = CreateSdlHaptics()) engine.SetHaptics(std::move(haptics));
     }
 

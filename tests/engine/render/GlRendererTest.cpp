@@ -332,7 +332,11 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     engine.SetUiDrawSource(&ui);
     cover(1.0f);
     Step();
-    // Behind it the scene is only warmed up: drawn once clipped to a pixel, which the overlay covers.
+    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "the first frame draws only the overlay";
+    cover(1.0f);
+    ui.data.batches[0].vertices[0].color.r = 0.21f; // a change, so the frame is drawn
+    Step();
+    // Later ones warm the scene up behind it: drawn once clipped to a pixel the overlay covers.
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));

@@ -369,7 +369,7 @@ struct GlRenderer::Impl
 
         ChooseLight(engine);
         shadow = {};
-        if (light.shadows)
+        if (light.shadows && (!cover.found || frame > 1))
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
@@ -387,9 +387,11 @@ struct GlRenderer::Impl
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
-        // Under a cover the scene is only warmed up (its pixels would not be seen).
-        for (Camera* c : cameras)
-            RenderCamera(engine, *c, cover.found);
+        // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
+        // very first frame, which should reach the screen as soon as it can.
+        if (!cover.found || frame > 1)
+            for (Camera* c : cameras)
+                RenderCamera(engine, *c, cover.found);
         ui->Render(uiData, cover, target->Width(), target->Height(), stats);
         target->Finish(surface.present, surface.drawableSize);
         if (frame % 180 == 0) cache.Sweep();
