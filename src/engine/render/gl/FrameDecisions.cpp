@@ -153,21 +153,10 @@ void FrameSignature::MixMaterial(HashKey& key, const Material* m)
     // Shared materials are hashed once a frame; a second use only names it.
     if (std::find(m_seen.begin(), m_seen.end(), m) != m_seen.end()) return;
     m_seen.push_back(m);
-    key.MixWords(m->Shader().data(), m->Shader().size());
+    key.Mix(m->Version()); // the shader and every property
     key.Mix(m->renderQueue);
-    for (const auto& [name, c] : m->Colors())
-    {
-        key.MixWords(name.data(), name.size());
-        key.Mix(c);
-    }
-    for (const auto& [name, f] : m->Floats())
-    {
-        key.MixWords(name.data(), name.size());
-        key.Mix(f);
-    }
     for (const auto& [name, t] : m->Textures())
     {
-        key.MixWords(name.data(), name.size());
         key.Mix(t.get());
         if (t)
         {
