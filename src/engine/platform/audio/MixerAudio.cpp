@@ -482,6 +482,7 @@ BackgroundMixerAudio::BackgroundMixerAudio(std::string soundFolder) : m_folder(s
         [this, device = m_device]
         {
             *device = OpenDevice();
+            SDL_TLSCleanup(); // SDL's error text of this thread (the messages were copied)
             m_opened.store(true, std::memory_order_release);
         });
 }
