@@ -8,6 +8,7 @@
 #include "engine/services/Audio.h"
 #include "engine/services/Haptics.h"
 #include "game/Autoplay/AutoPlayer.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -42,6 +43,8 @@ Session& S()
     static Session s;
     return s;
 }
+const Tollendal::Joinwright::GameStateReset
+    kSessionReset("Game session", Tollendal::Joinwright::GameStateKind::Session, [] { S() = Session{}; });
 
 std::string CurrentLevelName()
 {
@@ -143,8 +146,8 @@ void RegisterGameContent()
 
 bool BeginGameSession(const GameRunOptions& options)
 {
+    Tollendal::Joinwright::ResetGameState(); // the session below included
     Session& s = S();
-    s = Session{};
     s.options = options;
     s.active = true;
     if (!options.logEventsPath.empty())

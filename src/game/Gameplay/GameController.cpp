@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/Screw.h"
 #include "game/Looks/GameLooks.h"
 #include "game/UI/ScreenSystem.h"
@@ -223,4 +224,16 @@ void GameController::SendUIEvent(const std::string& eventName, const Value& para
     if (!tree) return;
     tree->BroadcastMessage(eventName, param, true);
 }
+namespace
+{
+const GameStateReset kStaticsReset("GameController", GameStateKind::Play,
+                                   []
+                                   {
+                                       GameController::s_UseSnapping = false;
+                                       GameController::s_ScrewsControlVibration = false;
+                                   });
+const GameStateReset kObserverReset("GameController observer", GameStateKind::Session,
+                                    [] { GameController::s_UIEventObserver = nullptr; });
+} // namespace
+
 } // namespace Tollendal::Joinwright::Gameplay

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/GameController.h"
@@ -314,4 +315,14 @@ const MessageTable& Level::Messages() const
     });
     return table;
 }
+namespace
+{
+const GameStateReset kEditorHooksReset("Level editor hooks", GameStateKind::Session,
+                                       []
+                                       {
+                                           Level::s_IsPlayTesting = nullptr;
+                                           Level::s_ResumeEditing = nullptr;
+                                       });
+} // namespace
+
 } // namespace Tollendal::Joinwright::Gameplay

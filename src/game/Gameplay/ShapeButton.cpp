@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/GameState.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -186,4 +187,10 @@ void ShapeButton::OnDestroy()
     // A button removed mid-drag takes its copy with it.
     if (SceneObject* copy = m_WoodPiece.Get()) SceneObject::DestroyImmediate(copy);
 }
+namespace
+{
+const GameStateReset kStaticsReset("ShapeButton", GameStateKind::Play,
+                                   [] { ShapeButton::s_HoveredOutline.Reset(); });
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

@@ -1,6 +1,7 @@
 #include "game/Progression/SaveGame.h"
 
 #include "engine/core/Engine.h"
+#include "game/GameState.h"
 
 namespace
 {
@@ -205,3 +206,11 @@ bool SaveGame::CanAnythingBeUnlocked()
     return affordable(LockedWoodCount(), m_WoodUnlockCost) ||
            affordable(LockedScrewCount(), m_ScrewUnlockCost);
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kHookReset("SaveGame hook", GameStateKind::Session,
+                                [] { SaveGame::s_OnSaved = nullptr; });
+} // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/Plank.h"
 
 #include <nlohmann/json.hpp>
@@ -156,4 +157,11 @@ void Analytics(const std::string& name, const std::vector<std::pair<std::string,
     j["pairs"] = flat;
     Write(j);
 }
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("EventLog", GameStateKind::Session, [] { Close(); });
+} // namespace
+
 } // namespace EventLog

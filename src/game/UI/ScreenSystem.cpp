@@ -11,6 +11,7 @@
 #include "engine/ui/UiLocalization.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Progression/GameSettings.h"
 #include "game/Services/SystemRegistry.h"
@@ -533,4 +534,15 @@ const MessageTable& ScreenSystem::Messages() const
     });
     return table;
 }
+void ScreenSystem::ResetStatics()
+{
+    m_UserInputEnabled = true;
+    m_PreviousScreenOrientation = ScreenOrientation::Portrait;
+}
+
+namespace
+{
+const GameStateReset kStaticsReset("ScreenSystem", GameStateKind::Play, ScreenSystem::ResetStatics);
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

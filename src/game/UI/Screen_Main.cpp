@@ -10,6 +10,7 @@
 #include "engine/ui/UiLocalization.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
@@ -693,4 +694,16 @@ const MessageTable& Screen_Main::Messages() const
     });
     return table;
 }
+namespace
+{
+const GameStateReset kStaticsReset("Screen_Main", GameStateKind::Play,
+                                   []
+                                   {
+                                       Screen_Main::m_ShowScrewButtonBar = false;
+                                       Screen_Main::m_HideShapesBar = false;
+                                       Screen_Main::m_ScrewPrecision = Gameplay::Screw::NICE;
+                                       Screen_Main::m_TweenCoinsNow = false;
+                                   });
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiLabel.h"
+#include "game/GameState.h"
 #include "game/Progression/GameSettings.h"
 #include "game/UI/ScreenSystem.h"
 
@@ -163,4 +164,13 @@ const MessageTable& Window_Debug::Messages() const
     });
     return table;
 }
+namespace
+{
+const GameStateReset kStaticsReset("Windows", GameStateKind::Session,
+                                   [] {
+                                       Window_DataUsage::s_PrivacyPolicyUrl =
+                                           "https://joinwright.tollendal.games/privacy";
+                                   });
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

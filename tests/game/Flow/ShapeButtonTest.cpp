@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -23,7 +24,7 @@ namespace
 constexpr float kDt = 1.0f / 64.0f;
 }
 
-class ShapeButtonTest : public EngineTest
+class ShapeButtonTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -94,7 +95,7 @@ inline std::shared_ptr<PuzzleLevelData> RecordWithScrews(const std::vector<int>&
     return MakeRecord("TestLevel", pieces);
 }
 
-class Stage : public ::testing::Test
+class Stage : public GameTesting::GameTest
 {
 protected:
     Engine engine;
@@ -108,12 +109,8 @@ protected:
         RegisterGameplayTemplates();
         engine.Scenes().Register("Test", [](Scene&) {});
         engine.Scenes().LoadAdditive("Test");
-        GameController::s_UseSnapping = false;
-        GameController::s_ScrewsControlVibration = false;
         GameController::s_UIEventObserver = [this](const std::string& n, const Value&, bool delivered)
         { uiEvents.emplace_back(n, delivered); };
-        Level::s_IsPlayTesting = nullptr;
-        Level::s_ResumeEditing = nullptr;
         controllerObject = SceneObject::Create("GameController");
         controllerObject->AddComponent<GameController>();
     }

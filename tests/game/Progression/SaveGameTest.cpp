@@ -1,5 +1,6 @@
 #include "game/Progression/SaveGame.h"
 #include "engine/EngineTestSupport.h"
+#include "game/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using EngineTesting::EngineTest;
 using Wood = SaveGame::EWoodUnlockType;
 using ScrewKind = SaveGame::EScrewUnlockType;
 
-class SaveGameTest : public EngineTest
+class SaveGameTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override

@@ -10,6 +10,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiRoot.h"
+#include "game/GameTestSupport.h"
 #include "game/Services/SystemRegistry.h"
 #include "game/UI/GameScreen.h"
 #include "game/UI/LoadingOverlay.h"
@@ -39,7 +40,7 @@ public:
     }
 };
 
-class ScreenSystemTest : public ::testing::Test
+class ScreenSystemTest : public GameTesting::GameTest
 {
 protected:
     Engine engine;

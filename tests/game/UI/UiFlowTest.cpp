@@ -8,6 +8,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiLocalization.h"
 #include "game/GameLayer.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Progression/GameSettings.h"
@@ -28,7 +29,7 @@ using Tollendal::Joinwright::Gameplay::LevelLoader;
 
 namespace
 {
-class UiFlowTest : public ::testing::Test
+class UiFlowTest : public GameTesting::GameTest
 {
 protected:
     Engine engine;
