@@ -5,7 +5,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiLabel.h"
-#include "game/GameState.h"
 #include "game/Progression/GameSettings.h"
 #include "game/UI/ScreenSystem.h"
 
@@ -164,13 +163,4 @@ const MessageTable& Window_Debug::Messages() const
     });
     return table;
 }
-namespace
-{
-const GameStateReset kStaticsReset("Windows", GameStateKind::Session,
-                                   [] {
-                                       Window_DataUsage::s_PrivacyPolicyUrl =
-                                           "https://joinwright.tollendal.games/privacy";
-                                   });
-} // namespace
-
 } // namespace Tollendal::Joinwright::UI
