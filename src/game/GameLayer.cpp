@@ -8,6 +8,7 @@
 #include "engine/services/Audio.h"
 #include "engine/services/Haptics.h"
 #include "game/Autoplay/AutoPlayer.h"
+#include "game/Autoplay/UiAutoplayer.h"
 #include "game/GameState.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/GameController.h"
@@ -20,7 +21,6 @@
 #include "game/Services/EventLog.h"
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
-#include "game/UI/UiAutoplayer.h"
 #include "game/templates/FxTemplates.h"
 #include "game/templates/GameTemplates.h"
 
@@ -28,7 +28,6 @@ using Tollendal::Joinwright::Gameplay::GameController;
 using Tollendal::Joinwright::Gameplay::Level;
 using Tollendal::Joinwright::Gameplay::LevelLoader;
 using Tollendal::Joinwright::Gameplay::Plank;
-using Tollendal::Joinwright::Gameplay::PuzzleLevel;
 
 namespace
 {
@@ -45,13 +44,6 @@ Session& S()
 }
 const Tollendal::Joinwright::GameStateReset
     kSessionReset("Game session", Tollendal::Joinwright::GameStateKind::Session, [] { S() = Session{}; });
-
-std::string CurrentLevelName()
-{
-    Level* level = Level::Instance();
-    PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
-    return puzzle ? puzzle->GetLevelName() : std::string();
-}
 
 /// Progress and analytics live with the main scene; the game scene brings its own when it runs alone.
 void AddSystemsIfMissing()
@@ -114,12 +106,12 @@ void OnUiEvent(const std::string& name, const Value& param, bool delivered)
     EventLog::UiEvent(name, param, delivered);
     if (name == "OnNewLevelLoaded")
     {
-        EventLog::LevelStart(CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
+        EventLog::LevelStart(Level::CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
         if (S().active) ForgetServiceHistory();
     }
     else if (name == "OnLevelCompleted")
     {
-        const std::string level = CurrentLevelName();
+        const std::string level = Level::CurrentLevelName();
         // The built-in player finishes every plank; a level that ends otherwise (F3 by hand is the
         // only other way) is worth a line in a run's log.
         if (S().options.autoplay)

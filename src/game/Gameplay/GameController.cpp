@@ -124,6 +124,13 @@ GameController* GameController::Instance()
     return s_Instance.Get();
 }
 
+Camera* GameController::ViewCamera()
+{
+    if (Camera* main = Camera::Main()) return main;
+    GameController* gc = Instance();
+    return gc ? gc->GetGameCamera() : nullptr;
+}
+
 void GameController::Init()
 {
     GameController* controller = s_Instance.Get();

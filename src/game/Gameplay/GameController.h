@@ -54,6 +54,9 @@ public:
 
     /// The controller of the game scene, or nullptr.
     static GameController* Instance();
+    /// The camera that shows the board: the main camera, else the game controller's own (the game
+    /// scene run alone), else nullptr.
+    static Camera* ViewCamera();
 
     /// Takes the camera of the scene object "GameCamera" as the game camera and places it by the
     /// screen's aspect ratio. Logs an error when there is no such camera (or no controller).

@@ -43,6 +43,18 @@ Level* Level::Instance()
     return s_Instance.Get();
 }
 
+std::string Level::LevelName() const
+{
+    PuzzleLevel* puzzle = m_PuzzleLevel.Get();
+    return puzzle ? puzzle->GetLevelName() : std::string();
+}
+
+std::string Level::CurrentLevelName()
+{
+    Level* level = Instance();
+    return level ? level->LevelName() : std::string();
+}
+
 void Level::StartLevel()
 {
     m_LevelInitialized = true;
@@ -301,7 +313,7 @@ void Level::CompleteLevel()
 
 void Level::LevelEndNotifyListeners()
 {
-    const std::string levelName = m_PuzzleLevel ? m_PuzzleLevel->GetLevelName() : std::string();
+    const std::string levelName = LevelName();
     ObjectGallery::Gallery::OnLevelCompleted(levelName);
     GameController::SendUIEvent("OnLevelCompleted");
     // Without a user interface the game goes straight on; this board may be gone on return.

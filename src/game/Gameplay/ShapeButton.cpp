@@ -30,13 +30,6 @@ constexpr float kTiltFollow = 9.0f;
 constexpr float kPopFromScale = 0.25f;
 constexpr float kPopSeconds = 0.15f;
 
-Camera* DragCamera()
-{
-    if (Camera* main = Camera::Main()) return main;
-    GameController* gc = GameController::Instance();
-    return gc ? gc->GetGameCamera() : nullptr;
-}
-
 Plank* PlankOf(ChalkOutline* outline)
 {
     return outline ? outline->m_ParentPlank.Get() : nullptr;
@@ -104,7 +97,7 @@ void ShapeButton::OnDragDropStart(Vec2 pointer)
 
     m_Texture.SetAlpha(0.0f);
     // The copy appears under the pointer at once rather than at the origin until the first move.
-    if (Camera* cam = DragCamera())
+    if (Camera* cam = GameController::ViewCamera())
     {
         const Ray ray = cam->ScreenPointToRay(pointer);
         root->GetTransform().SetPosition(ray.origin + ray.direction * m_DistanceToCamera + m_Offset);
@@ -115,7 +108,7 @@ void ShapeButton::OnDragDropMove(Vec2 pointer, Vec2 delta)
 {
     SceneObject* copy = m_WoodPiece.Get();
     if (!copy) return;
-    if (Camera* cam = DragCamera())
+    if (Camera* cam = GameController::ViewCamera())
     {
         const Ray ray = cam->ScreenPointToRay(pointer);
         copy->GetTransform().SetPosition(ray.origin + ray.direction * m_DistanceToCamera + m_Offset);
@@ -171,7 +164,7 @@ void ShapeButton::Update()
     m_InterpolatedMovement = m_InterpolatedMovement * (1.0f - k) + m_LastDelta * k;
 
     Vec3 right(1, 0, 0), up(0, 1, 0);
-    if (Camera* cam = DragCamera())
+    if (Camera* cam = GameController::ViewCamera())
     {
         right = cam->GetTransform().Right();
         up = cam->GetTransform().Up();

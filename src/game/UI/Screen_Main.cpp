@@ -86,11 +86,18 @@ std::string LocalizedOr(const std::string& key, const std::string& fallback)
 Screw::ESCREWPRECISION Screen_Main::RateScrewPress(float x)
 {
     const float d = std::fabs(x) / kMeterHalfRange;
-    if (d < 0.075f) return Screw::PERFECT;
-    if (d < 0.25f) return Screw::EXCELLENT;
-    if (d < 0.5f) return Screw::GREAT;
-    if (d < 0.7f) return Screw::GOOD;
+    for (const RatingBand& band : kRatingBands)
+        if (d < band.to) return band.rating;
     return Screw::NICE;
+}
+
+void Screen_Main::ReportScrewPress(Screw::ESCREWPRECISION rating)
+{
+    TutorialTapFinger::sPlayerCompletedMove = true;
+    GameSettings::m_ShowScrewButtonTutorial = false;
+    m_ScrewPrecision = rating;
+    GameController::SendUIEvent("ShowPrecisionPopup", Vec3(0, -1.4f, 1.5f));
+    m_ShowScrewButtonBar = false;
 }
 
 float Screen_Main::ShownProgress(float progress)
@@ -416,19 +423,15 @@ void Screen_Main::OnScrewButtonPressed(SceneObject* sender, bool bDown)
     (void)sender;
     if (!m_ScrewButtonPressed && bDown)
     {
-        TutorialTapFinger::sPlayerCompletedMove = true;
-        GameSettings::m_ShowScrewButtonTutorial = false;
         float x = 0;
         if (TweenPosition* meter = m_ScrewButtonTween.Get())
         {
             meter->SetEnabled(false);
             x = meter->GetTransform().LocalPosition().x;
         }
-        m_ScrewPrecision = RateScrewPress(x);
         m_ScrewingUntilIn = true;
-        GameController::SendUIEvent("ShowPrecisionPopup", Vec3(0, -1.4f, 1.5f));
+        ReportScrewPress(RateScrewPress(x));
         m_ScrewButtonBarVisible = false;
-        m_ShowScrewButtonBar = false;
     }
     if (!bDown) SetAlphaOn(m_ShapesBarFadeTween.Get(), 0);
     m_ScrewButtonPressed = bDown;

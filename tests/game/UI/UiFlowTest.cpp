@@ -17,7 +17,7 @@
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
-#include "game/UI/UiAutoplayer.h"
+#include "game/Autoplay/UiAutoplayer.h"
 
 #include <gtest/gtest.h>
 
