@@ -15,6 +15,7 @@
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
 #include "game/Looks/LookPreview.h"
+#include "game/UI/UiEvents.h"
 
 #include <chrono>
 #include <cstdio>
@@ -43,7 +44,7 @@ void BroadcastScreenSize(Engine& engine)
     {
         Scene* s = engine.Scenes().At(i);
         for (int r = 0; s && r < s->RootCount(); ++r)
-            s->Root(r)->BroadcastMessage("OnScreenSizeChanged", {}, false);
+            s->Root(r)->BroadcastMessage(Tollendal::Joinwright::UiEvents::kOnScreenSizeChanged, {}, false);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "game/Services/EventLog.h"
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/UiEvents.h"
 #include "game/templates/FxTemplates.h"
 #include "game/templates/GameTemplates.h"
 
@@ -104,12 +105,12 @@ void ForgetServiceHistory()
 void OnUiEvent(const std::string& name, const Value& param, bool delivered)
 {
     EventLog::UiEvent(name, param, delivered);
-    if (name == "OnNewLevelLoaded")
+    if (name == Tollendal::Joinwright::UiEvents::kOnNewLevelLoaded)
     {
         EventLog::LevelStart(Level::CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
         if (S().active) ForgetServiceHistory();
     }
-    else if (name == "OnLevelCompleted")
+    else if (name == Tollendal::Joinwright::UiEvents::kOnLevelCompleted)
     {
         const std::string level = Level::CurrentLevelName();
         // The built-in player finishes every plank; a level that ends otherwise (F3 by hand is the

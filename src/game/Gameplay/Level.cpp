@@ -16,6 +16,7 @@
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/UiEvents.h"
 
 #include <string>
 
@@ -67,7 +68,7 @@ void Level::StartLevel()
     if (TweenPosition* out = m_MoveOutTween.Get()) out->SetEnabled(false);
     GetTransform().SetLocalPosition(m_OffScreenPosition);
     SetWoodMaterials();
-    GameController::SendUIEvent("OnNewLevelLoaded");
+    GameController::SendUIEvent(UiEvents::kOnNewLevelLoaded);
     if (!ScreenSystem::GetUIRoot()) MoveGameboardIn();
 }
 
@@ -254,7 +255,7 @@ void Level::ScrewActivePlank(Screw::ESCREWPRECISION screwPrecision)
     const float p = plank->GetOverallProgressValue();
     if (p >= 1.0f)
     {
-        GameController::SendUIEvent("PlankScrewedIn", Value(static_cast<Component*>(plank)));
+        GameController::SendUIEvent(UiEvents::kPlankScrewedIn, Value(static_cast<Component*>(plank)));
         l->m_ActivePlank.Reset();
         l->ActivateNextPlank();
         return;
@@ -315,7 +316,7 @@ void Level::LevelEndNotifyListeners()
 {
     const std::string levelName = LevelName();
     ObjectGallery::Gallery::OnLevelCompleted(levelName);
-    GameController::SendUIEvent("OnLevelCompleted");
+    GameController::SendUIEvent(UiEvents::kOnLevelCompleted);
     // Without a user interface the game goes straight on; this board may be gone on return.
     if (!ScreenSystem::GetUIRoot()) LevelLoader::LoadNextLevel();
 }

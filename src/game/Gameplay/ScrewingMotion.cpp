@@ -6,6 +6,7 @@
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Gameplay/Plank.h"
+#include "game/UI/UiEvents.h"
 
 namespace Tollendal::Joinwright::Gameplay
 {
@@ -260,7 +261,7 @@ void Plank::Finish()
     t.SetLocalPose(m_EndPosition + Vec3(0.0f, -0.02f, 0.0f), m_EndRotation);
     m_Finished = true;
     PlayFinishedAnimation();
-    GameController::SendUIEvent("OnPieceCompleted", t.Position());
+    GameController::SendUIEvent(UiEvents::kOnPieceCompleted, t.Position());
 }
 
 void Plank::PlayFinishedAnimation()

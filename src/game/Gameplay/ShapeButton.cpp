@@ -12,6 +12,7 @@
 #include "game/Gameplay/Plank.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/UiEvents.h"
 
 namespace Tollendal::Joinwright::UI
 {
@@ -145,7 +146,7 @@ void ShapeButton::OnDragDropEnd(Vec2 pointer, SceneObject* surface)
     if (Plank* plank = PlankOf(s_HoveredOutline.Get()))
     {
         accepted = plank->OnShapeDropped(m_PieceIndex);
-        GameController::SendUIEvent("PieceDroppedCorrectly");
+        GameController::SendUIEvent(UiEvents::kPieceDroppedCorrectly);
     }
     if (SceneObject* copy = m_WoodPiece.Get()) SceneObject::DestroyImmediate(copy);
     m_WoodPiece.Reset();

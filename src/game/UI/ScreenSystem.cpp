@@ -20,6 +20,7 @@
 #include "game/UI/Popups.h"
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/UiEvents.h"
 
 namespace Tollendal::Joinwright::UI
 {
@@ -108,7 +109,7 @@ Routine ScreenSystem::_BroadcastOrientation()
 {
     for (int i = 0; i < 5; ++i)
         co_await NextFrame{};
-    Object().BroadcastMessage("OnOrientationChanged", {}, false);
+    Object().BroadcastMessage(UiEvents::kOnOrientationChanged, {}, false);
 }
 
 // ---- queries ----
@@ -206,7 +207,7 @@ void ScreenSystem::CloseCurrentScreen()
 SceneObject* ScreenSystem::SpawnUnderCamera(const std::string& path)
 {
     if (path.empty()) return nullptr;
-    return Templates::Instantiate(path, GetUICameraObject(), true);
+    return Templates::Instantiate(path, GetUICameraObject(), Templates::IfMissing::Warn);
 }
 
 // ---- overlay and input ----
@@ -342,7 +343,8 @@ void ScreenSystem::ShowLoadingScreen(bool bShow, bool bInstant)
     }
     if (!s->m_LoadingOverlay)
     {
-        SceneObject* object = Templates::Instantiate("UserInterface/LoadingOverlay", &s->Object(), true);
+        SceneObject* object = Templates::Instantiate("UserInterface/LoadingOverlay", &s->Object(),
+                                                     Templates::IfMissing::Quiet); // optional
         if (!object) return;
         s->m_LoadingOverlay = object->GetComponent<LoadingOverlay>();
     }
@@ -529,8 +531,8 @@ const MessageTable& ScreenSystem::Messages() const
 {
     static const MessageTable table({
         JW_HANDLER(ScreenSystem, ShakeScreenInternal),
-        JW_HANDLER(ScreenSystem, ShowPrecisionPopup),
-        JW_HANDLER(ScreenSystem, OnLevelCompleted),
+        JW_HANDLER_FOR(ScreenSystem, ShowPrecisionPopup, UiEvents::kShowPrecisionPopup),
+        JW_HANDLER_FOR(ScreenSystem, OnLevelCompleted, UiEvents::kOnLevelCompleted),
     });
     return table;
 }

@@ -20,6 +20,7 @@
 #include "game/Progression/SaveGame.h"
 #include "game/UI/Popups.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/UiEvents.h"
 #include "game/UI/UiSparkle.h"
 
 #include <cmath>
@@ -96,7 +97,7 @@ void Screen_Main::ReportScrewPress(Screw::ESCREWPRECISION rating)
     TutorialTapFinger::sPlayerCompletedMove = true;
     GameSettings::m_ShowScrewButtonTutorial = false;
     m_ScrewPrecision = rating;
-    GameController::SendUIEvent("ShowPrecisionPopup", Vec3(0, -1.4f, 1.5f));
+    GameController::SendUIEvent(UiEvents::kShowPrecisionPopup, Vec3(0, -1.4f, 1.5f));
     m_ShowScrewButtonBar = false;
 }
 
@@ -215,7 +216,7 @@ void Screen_Main::UpdatePieceCount()
     UiTools::DestroyChildren(grid->Object());
     for (int i = 0; i < Level::GetPieceCount(); ++i)
     {
-        SceneObject* o = Templates::Instantiate(m_StarButton_Template, &grid->Object(), true);
+        SceneObject* o = Templates::Instantiate(m_StarButton_Template, &grid->Object());
         StarButton* star = o ? o->GetComponent<StarButton>() : nullptr;
         if (!star) continue;
         star->Init();
@@ -234,7 +235,7 @@ void Screen_Main::OnNewLevelLoaded()
         UiTools::DestroyChildren(grid->Object());
         for (int i = 0; i < Level::GetPieceCount(); ++i)
         {
-            SceneObject* o = Templates::Instantiate(m_ShapeButton_Template, &grid->Object(), true);
+            SceneObject* o = Templates::Instantiate(m_ShapeButton_Template, &grid->Object());
             ShapeButton* button = o ? o->GetComponent<ShapeButton>() : nullptr;
             if (!button) continue;
             button->Init(i);
@@ -569,7 +570,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     }
     FadeOutShapesBar(); // its buttons are all gone
     if (SceneObject* popup =
-            Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject(), true))
+            Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject()))
         if (auto* p = popup->GetComponent<LevelCompletedPopUp>())
             p->Spawn(LocalizedOr("@Completed", "Completed!"));
     co_await WaitSeconds{2.0f};
@@ -682,13 +683,13 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
 const MessageTable& Screen_Main::Messages() const
 {
     static const MessageTable table({
-        JW_HANDLER(Screen_Main, OnNewLevelLoaded),
-        JW_HANDLER(Screen_Main, PieceDroppedCorrectly),
-        JW_HANDLER(Screen_Main, PlankScrewedIn),
-        JW_HANDLER(Screen_Main, OnPieceCompleted),
-        JW_HANDLER(Screen_Main, LanguageChanged),
+        JW_HANDLER_FOR(Screen_Main, OnNewLevelLoaded, UiEvents::kOnNewLevelLoaded),
+        JW_HANDLER_FOR(Screen_Main, PieceDroppedCorrectly, UiEvents::kPieceDroppedCorrectly),
+        JW_HANDLER_FOR(Screen_Main, PlankScrewedIn, UiEvents::kPlankScrewedIn),
+        JW_HANDLER_FOR(Screen_Main, OnPieceCompleted, UiEvents::kOnPieceCompleted),
+        JW_HANDLER_FOR(Screen_Main, LanguageChanged, UiEvents::kLanguageChanged),
         JW_HANDLER(Screen_Main, OnButtonNextLevel),
-        JW_HANDLER(Screen_Main, OnOrientationChanged),
+        JW_HANDLER_FOR(Screen_Main, OnOrientationChanged, UiEvents::kOnOrientationChanged),
         JW_HANDLER(Screen_Main, ShowSwipeTutorial),
         JW_HANDLER(Screen_Main, DisableWaitBlocker),
         JW_HANDLER(Screen_Main, OpenSettingsWindow),

@@ -153,7 +153,8 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     ScreenSystem::ShowWindow(WindowId::Settings, false);
     Frames(1);
 
-    // Reserved ids and windows that come with a later version open nothing.
+    // Reserved ids and windows without a template open nothing; a missing template is named.
+    Log::Capture log;
     for (int id : {0, 5, 8, 9, 1, 2, 3})
     {
         if (id == 1) Templates::Unregister("UserInterface/Windows/Window_Settings");
@@ -162,6 +163,9 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     }
     EXPECT_FALSE(ScreenSystem::IsAnyWindowOpen());
     EXPECT_TRUE(camera->GetComponentsInChildren<GameWindow>().empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/Window_Settings'"),
+              1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/"), 3);
 }
 
 TEST_F(ScreenSystemTest, NotchAndHeader)
