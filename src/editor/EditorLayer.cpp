@@ -1,4 +1,9 @@
-// The editors register their scenes here once they exist.
+// The editors register their scenes here.
 #include "editor/EditorLayer.h"
 
-void RegisterEditorScenes() {}
+#include "editor/PuzzleEditor/PuzzleEditorScene.h"
+
+void RegisterEditorScenes()
+{
+    RegisterPuzzleEditorScene();
+}

@@ -3,6 +3,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiDrawData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +102,18 @@ Engine::~Engine()
     m_graveComponents.clear();
     m_graveObjects.clear();
     g_current = (outer == this) ? m_previous : outer;
+}
+
+const UiDrawData* Engine::BuildUiDrawData()
+{
+    const UiDrawData* ui = m_uiSource ? m_uiSource->BuildDrawData() : nullptr;
+    const UiDrawData* over = m_overlaySource ? m_overlaySource->BuildDrawData() : nullptr;
+    if (!over || over->batches.empty()) return ui;
+    if (!ui || ui->batches.empty()) return over;
+    if (!m_combinedUi) m_combinedUi = std::make_unique<UiDrawData>();
+    m_combinedUi->batches.assign(ui->batches.begin(), ui->batches.end());
+    m_combinedUi->batches.insert(m_combinedUi->batches.end(), over->batches.begin(), over->batches.end());
+    return m_combinedUi.get();
 }
 
 Engine& Engine::Get()

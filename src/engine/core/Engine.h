@@ -104,6 +104,12 @@ public:
     /// The UI toolkit's draw data source (not owned; nullptr when no UI exists).
     class IUiDrawSource* UiDrawSource() const { return m_uiSource; }
     void SetUiDrawSource(class IUiDrawSource* s) { m_uiSource = s; }
+    /// A second source drawn over the UI toolkit's (the editors' tool panels; not owned; nullptr: none).
+    class IUiDrawSource* OverlayDrawSource() const { return m_overlaySource; }
+    void SetOverlayDrawSource(class IUiDrawSource* s) { m_overlaySource = s; }
+    /// This frame's UI draw data for the renderer: the UI toolkit's, then the overlay's on top
+    /// (nullptr when neither has anything). Valid until the next call.
+    const struct UiDrawData* BuildUiDrawData();
 
     /// Seconds spent in the last frame's update part (steps 1-11) and render part (12).
     double LastUpdateSeconds() const { return m_lastUpdate; }
@@ -173,6 +179,8 @@ private:
     std::unique_ptr<IPreferences> m_prefs;
     std::unique_ptr<IRenderer> m_renderer;
     class IUiDrawSource* m_uiSource = nullptr;
+    class IUiDrawSource* m_overlaySource = nullptr;
+    std::unique_ptr<struct UiDrawData> m_combinedUi; // both sources joined, when both draw
 
     TickList m_update, m_fixed, m_late;
     std::vector<Handle<Component>> m_startQueue;

@@ -52,6 +52,10 @@ void InputState::BeginFrame()
     m_events.clear();
     m_scroll = m_pendingScroll;
     m_pendingScroll = 0;
+    m_text.swap(m_pendingText);
+    m_pendingText.clear();
+    m_drops.swap(m_pendingDrops);
+    m_pendingDrops.clear();
 }
 
 bool InputState::AnyKeyDown() const

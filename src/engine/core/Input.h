@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 enum class Key : uint16_t
@@ -75,6 +77,8 @@ enum class Key : uint16_t
     LeftAlt,
     RightAlt,
     Delete,
+    Home,
+    End,
     Count
 };
 
@@ -88,6 +92,10 @@ public:
     void ReleaseMouse(int button);
     void MovePointer(Vec2 screenPixels);
     void Scroll(float delta) { m_pendingScroll += delta; }
+    /// Text typed (UTF-8, after the keyboard layout and any input method): SDL text events or tests.
+    void AddText(std::string_view utf8) { m_pendingText.append(utf8); }
+    /// A file dropped onto the window (its path).
+    void DropFile(std::string path) { m_pendingDrops.push_back(std::move(path)); }
     /// A key pressed and released within the same frame still reads as down this frame.
     void TapKey(Key k)
     {
@@ -107,6 +115,10 @@ public:
     Vec2 PointerPosition() const { return m_pointer; }
     float ScrollDelta() const { return m_scroll; }
     bool AnyKeyDown() const;
+    /// The text typed since the last frame (UTF-8; empty when nothing was typed).
+    const std::string& TextThisFrame() const { return m_text; }
+    /// Paths of the files dropped onto the window since the last frame.
+    const std::vector<std::string>& DroppedFiles() const { return m_drops; }
 
 private:
     static size_t Index(Key k) { return size_t(k) < size_t(Key::Count) ? size_t(k) : 0; }
@@ -126,6 +138,8 @@ private:
     std::array<bool, 3> m_mouseHeld{}, m_mouseDown{}, m_mouseUp{};
     Vec2 m_pointer{0};
     float m_pendingScroll = 0, m_scroll = 0;
+    std::string m_pendingText, m_text;
+    std::vector<std::string> m_pendingDrops, m_drops;
 };
 
 namespace Input

@@ -50,6 +50,10 @@ Key KeyFromSdl(int k)
         return Key::RightAlt;
     case SDLK_DELETE:
         return Key::Delete;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
     default:
         return Key::None;
     }
@@ -274,6 +278,16 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
         if (e.wheel.which != SDL_TOUCH_MOUSEID)
             engine.Input().Scroll(
                 float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+        break;
+    case SDL_TEXTINPUT: // committed text, also what an input method composed
+        engine.Input().AddText(e.text.text);
+        break;
+    case SDL_DROPFILE:
+        if (e.drop.file)
+        {
+            engine.Input().DropFile(e.drop.file);
+            SDL_free(e.drop.file);
+        }
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -1524,8 +1524,7 @@ struct GlRenderer::Impl
         glEnable(GL_DEPTH_TEST);
 
         // The UI first: a fully opaque overlay over the whole frame hides the scene behind it.
-        IUiDrawSource* uiSource = engine.UiDrawSource();
-        const UiDrawData* ui = uiSource ? uiSource->BuildDrawData() : nullptr;
+        const UiDrawData* ui = engine.BuildUiDrawData();
         const UiCover cover = FindUiCover(ui, w, h);
 
         ChooseLight(engine);
