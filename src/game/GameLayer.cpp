@@ -5,8 +5,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Analytics.h"
-#include "engine/services/Audio.h"
-#include "engine/services/Haptics.h"
 #include "game/Autoplay/AutoPlayer.h"
 #include "game/Autoplay/UiAutoplayer.h"
 #include "game/GameState.h"
@@ -37,6 +35,7 @@ struct Session
     GameRunOptions options;
     long completedLevels = 0;
     bool active = false;
+    int uiEventListener = 0, savedListener = 0, analyticsListener = 0; ///< ids in the listener lists
 };
 Session& S()
 {
@@ -88,27 +87,12 @@ void BuildGameScene(Scene&)
     }
 }
 
-/// Until the program installs real audio, haptics and analytics backends, the recording ones stand
-/// in; their call histories are for tests and would grow without end over a long run.
-void ForgetServiceHistory()
-{
-    Engine& engine = Engine::Get();
-    if (auto* audio = dynamic_cast<RecordingAudio*>(&engine.Audio())) audio->calls.clear();
-    if (auto* haptics = dynamic_cast<RecordingHaptics*>(&engine.Haptics())) haptics->calls.clear();
-    if (auto* analytics = dynamic_cast<RecordingAnalytics*>(&engine.Analytics()))
-    {
-        analytics->events.clear();
-        analytics->properties.clear();
-    }
-}
-
 void OnUiEvent(const std::string& name, const Value& param, bool delivered)
 {
     EventLog::UiEvent(name, param, delivered);
     if (name == Tollendal::Joinwright::UiEvents::kOnNewLevelLoaded)
     {
         EventLog::LevelStart(Level::CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
-        if (S().active) ForgetServiceHistory();
     }
     else if (name == Tollendal::Joinwright::UiEvents::kOnLevelCompleted)
     {
@@ -152,12 +136,11 @@ bool BeginGameSession(const GameRunOptions& options)
             return false;
         }
     }
-    GameController::s_UIEventObserver = OnUiEvent;
-    SaveGame::s_OnSaved = [](const std::vector<std::pair<std::string, int>>& values)
-    { EventLog::Save(values); };
-    if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
-        recording->observer = [](const std::string& name, const AnalyticsPairs& pairs)
-        { EventLog::Analytics(name, pairs); };
+    s.uiEventListener = GameController::s_UIEventListeners.Add(OnUiEvent);
+    s.savedListener = SaveGame::s_SavedListeners.Add(
+        [](const std::vector<std::pair<std::string, int>>& values) { EventLog::Save(values); });
+    s.analyticsListener = Engine::Get().Analytics().OnEvent().Add(
+        [](const std::string& name, const AnalyticsPairs& pairs) { EventLog::Analytics(name, pairs); });
     return true;
 }
 
@@ -179,11 +162,10 @@ long GameSessionCompletedLevels()
 void EndGameSession()
 {
     EventLog::Close();
-    GameController::s_UIEventObserver = nullptr;
-    SaveGame::s_OnSaved = nullptr;
-    if (Engine::Exists())
-        if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
-            recording->observer = nullptr;
+    GameController::s_UIEventListeners.Remove(S().uiEventListener);
+    SaveGame::s_SavedListeners.Remove(S().savedListener);
+    if (Engine::Exists()) Engine::Get().Analytics().OnEvent().Remove(S().analyticsListener);
+    S().uiEventListener = S().savedListener = S().analyticsListener = 0;
     S().active = false;
     S().options = GameRunOptions{}; // its switches (the built-in player among them) end with it;
                                     // what it counted stays readable

@@ -34,7 +34,7 @@ class GameEngineTest : public GameTest
 {
 protected:
     EngineTesting::Journal journal; // declared first: the engine's teardown still writes into it
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     void Step(int frames = 1, float dt = EngineTesting::kFrame)
     {
         for (int i = 0; i < frames; ++i)

@@ -16,7 +16,7 @@ using UI::ScreenSystem;
 
 bool GameController::s_UseSnapping = false;
 bool GameController::s_ScrewsControlVibration = false;
-std::function<void(const std::string&, const Value&, bool)> GameController::s_UIEventObserver;
+Listeners<const std::string&, const Value&, bool> GameController::s_UIEventListeners;
 Handle<GameController> GameController::s_Instance;
 
 namespace
@@ -227,7 +227,7 @@ void GameController::SendUIEvent(const std::string& eventName, const Value& para
 {
     SceneObject* root = ScreenSystem::GetUIRoot();
     SceneObject* tree = root ? (root->Parent() ? root->Parent() : root) : nullptr;
-    if (s_UIEventObserver) s_UIEventObserver(eventName, param, tree != nullptr);
+    s_UIEventListeners.Notify(eventName, param, tree != nullptr);
     if (!tree) return;
     tree->BroadcastMessage(eventName, param, true);
 }
@@ -239,8 +239,8 @@ const GameStateReset kStaticsReset("GameController", GameStateKind::Play,
                                        GameController::s_UseSnapping = false;
                                        GameController::s_ScrewsControlVibration = false;
                                    });
-const GameStateReset kObserverReset("GameController observer", GameStateKind::Session,
-                                    [] { GameController::s_UIEventObserver = nullptr; });
+const GameStateReset kObserverReset("GameController listeners", GameStateKind::Session,
+                                    [] { GameController::s_UIEventListeners.Clear(); });
 } // namespace
 
 } // namespace Tollendal::Joinwright::Gameplay

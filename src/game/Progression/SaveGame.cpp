@@ -13,7 +13,7 @@ Handle<SaveGame>& InstanceHandle()
 constexpr size_t kFieldCount = 18;
 } // namespace
 
-std::function<void(const std::vector<std::pair<std::string, int>>&)> SaveGame::s_OnSaved;
+Listeners<const std::vector<std::pair<std::string, int>>&> SaveGame::s_SavedListeners;
 
 const std::vector<std::pair<std::string, int>>& SaveGame::Keys()
 {
@@ -95,7 +95,7 @@ void SaveGame::Save()
     for (const auto& [key, value] : values)
         prefs.SetInt(key, value);
     prefs.Flush();
-    if (s_OnSaved) s_OnSaved(values);
+    s_SavedListeners.Notify(values);
 }
 
 void SaveGame::SetCurrentCoins(int v)
@@ -211,6 +211,6 @@ namespace
 {
 using Tollendal::Joinwright::GameStateKind;
 using Tollendal::Joinwright::GameStateReset;
-const GameStateReset kHookReset("SaveGame hook", GameStateKind::Session,
-                                [] { SaveGame::s_OnSaved = nullptr; });
+const GameStateReset kHookReset("SaveGame listeners", GameStateKind::Session,
+                                [] { SaveGame::s_SavedListeners.Clear(); });
 } // namespace

@@ -40,11 +40,11 @@ protected:
         ASSERT_GE(Level::GetActiveOutlinePieceIndex(), 0) << "the board never showed an outline";
         Step(120, kDt); // the board has slid in
         active = Level::GetActiveOutlinePieceIndex();
-        GameController::s_UIEventObserver = [this](const std::string& name, const Value&, bool)
-        { events.push_back(name); };
+        GameController::s_UIEventListeners.Add([this](const std::string& name, const Value&, bool)
+                                               { events.push_back(name); });
         TutorialSwipeFinger::sPlayerCompletedMove = false;
     }
-    void TearDown() override { GameController::s_UIEventObserver = nullptr; }
+    void TearDown() override { GameController::s_UIEventListeners.Clear(); }
 
     ShapeButton* MakeButton(int piece)
     {

@@ -98,7 +98,7 @@ inline std::shared_ptr<PuzzleLevelData> RecordWithScrews(const std::vector<int>&
 class Stage : public GameTesting::GameTest
 {
 protected:
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     SceneObject* controllerObject = nullptr;
     std::vector<std::pair<std::string, bool>> uiEvents;
 
@@ -109,15 +109,15 @@ protected:
         RegisterGameplayTemplates();
         engine.Scenes().Register("Test", [](Scene&) {});
         engine.Scenes().LoadAdditive("Test");
-        GameController::s_UIEventObserver = [this](const std::string& n, const Value&, bool delivered)
-        { uiEvents.emplace_back(n, delivered); };
+        GameController::s_UIEventListeners.Add([this](const std::string& n, const Value&, bool delivered)
+                                               { uiEvents.emplace_back(n, delivered); });
         controllerObject = SceneObject::Create("GameController");
         controllerObject->AddComponent<GameController>();
     }
 
     void TearDown() override
     {
-        GameController::s_UIEventObserver = nullptr;
+        GameController::s_UIEventListeners.Clear(); // they write into this fixture
         Level::s_IsPlayTesting = nullptr;
         Level::s_ResumeEditing = nullptr;
         Templates::Clear();

@@ -63,9 +63,10 @@ TEST_F(SaveGameTest, SaveWritesExactlyTheEighteenKeysInOrderAndFlushes)
     SaveGame::SetCurrentCoins(340);
     SaveGame::UnlockWood(Wood::Oak);
     std::vector<std::pair<std::string, int>> reported;
-    SaveGame::s_OnSaved = [&](const std::vector<std::pair<std::string, int>>& v) { reported = v; };
+    const int listener = SaveGame::s_SavedListeners.Add([&](const std::vector<std::pair<std::string, int>>& v)
+                                                        { reported = v; });
     SaveGame::Save();
-    SaveGame::s_OnSaved = nullptr;
+    SaveGame::s_SavedListeners.Remove(listener);
 
     const std::vector<std::pair<std::string, int>> expected = {
         {"CurrentLevel", 12},   {"CurrentStars", 0}, {"Coins", 340},

@@ -43,7 +43,7 @@ public:
 class ScreenSystemTest : public GameTesting::GameTest
 {
 protected:
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     ScreenSystem* screens = nullptr;
     SceneObject* camera = nullptr;
 

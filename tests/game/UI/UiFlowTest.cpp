@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiLocalization.h"
+#include "game/Autoplay/UiAutoplayer.h"
 #include "game/GameLayer.h"
 #include "game/GameTestSupport.h"
 #include "game/Gameplay/Level.h"
@@ -17,7 +18,6 @@
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
-#include "game/Autoplay/UiAutoplayer.h"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,7 @@ inline constexpr float kDt = 1.0f / 60.0f;
 class UiStage : public GameTesting::GameTest
 {
 protected:
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     std::unique_ptr<FlowTesting::TempLevelAssets> assets;
 
     /// Levels of the stage; one record of three pieces unless a test says otherwise before Boot.
