@@ -28,7 +28,9 @@ const char* UsageText()
            "Options:\n"
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
-           "  --scene NAME           start scene: MainScene (default) or Game\n"
+           "  --scene NAME           start scene: MainScene (default), Game or BoardEditor\n"
+           "  --board-level NAME     play the board saved as NAME in <data>/BoardLevels (with --scene Game\n"
+           "                         or MainScene)\n"
            "  --headless             no window, null renderer, fixed 1/60 s frames as fast as possible\n"
            "  --frames N             stop after N frames\n"
            "  --seed N               seed of the random source (default: from the clock)\n"
@@ -163,6 +165,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             o.seedGiven = true;
+        }
+        else if (a == "--board-level")
+        {
+            const char* v = need(i, "--board-level");
+            if (!v) return std::nullopt;
+            o.boardLevel = v;
         }
         else if (a == "--data-dir")
         {

@@ -191,6 +191,20 @@ int main(int argc, char** argv)
     session.logEventsPath = opt.logEvents;
     session.headless = opt.headless;
     if (!BeginGameSession(session)) return 2;
+    EditorRunOptions editorSession;
+    editorSession.dataDir = dataDir;
+    editorSession.autoplay = opt.autoplay;
+    editorSession.headless = opt.headless;
+    BeginEditorSession(editorSession);
+    if (!opt.boardLevel.empty())
+    {
+        std::string why;
+        if (!PlaySavedBoard(opt.boardLevel, why))
+        {
+            std::fprintf(stderr, "joinwright: --board-level: %s\n", why.c_str());
+            return 2;
+        }
+    }
     if (!engine.Scenes().IsRegistered(opt.scene))
     {
         std::fprintf(stderr, "joinwright: unknown scene '%s'\n", opt.scene.c_str());
@@ -218,11 +232,11 @@ int main(int argc, char** argv)
         engine.Step(dt);
         if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
-        if (GameSessionFinished()) break;
+        if (GameSessionFinished() || EditorSessionFinished()) break;
         if (window)
         {
             // For now Escape quits from anywhere; the main screen will own it once it exists.
-            if (engine.Input().GetKeyDown(Key::Escape)) break;
+            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape()) break;
             HandleRenderKeys(engine, *window);
             const ScreenState& s = engine.Screen();
             if (window->Events().Minimised())

@@ -1,9 +1,47 @@
 // The editors register their scenes here.
 #include "editor/EditorLayer.h"
 
+#include "editor/BoardEditor/BoardEditorScene.h"
+#include "editor/BoardEditor/LevelEditor.h"
 #include "editor/PuzzleEditor/PuzzleEditorScene.h"
+#include "game/Gameplay/LevelLoader.h"
+#include "game/Levels/BoardLevel.h"
 
 void RegisterEditorScenes()
 {
     RegisterPuzzleEditorScene();
+    RegisterBoardEditor();
+}
+
+void BeginEditorSession(const EditorRunOptions& options)
+{
+    BoardLevelIO::SetDataFolder(options.dataDir);
+    BoardEditorRunOptions board;
+    board.autoplay = options.autoplay;
+    board.headless = options.headless;
+    SetBoardEditorRunOptions(board);
+}
+
+bool EditorSessionFinished()
+{
+    return BoardEditorSessionFinished();
+}
+
+bool EditorOwnsEscape()
+{
+    return LevelEditor::Instance && LevelEditor::IsPlayTesting();
+}
+
+bool PlaySavedBoard(const std::string& name, std::string& error)
+{
+    auto setup = BoardLevelIO::Load(name, error);
+    if (!setup) return false;
+    auto record = BoardLevelPlay::ToPuzzleLevel(*setup, error);
+    if (!record)
+    {
+        error = std::string(BoardLevelIO::kFolderName) + "/" + name + ".json: " + error;
+        return false;
+    }
+    Tollendal::Joinwright::Gameplay::LevelLoader::SetBoardLevel(record);
+    return true;
 }

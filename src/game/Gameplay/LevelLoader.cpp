@@ -16,7 +16,22 @@ Handle<LevelLoader>& InstanceHandle()
     static Handle<LevelLoader> instance;
     return instance;
 }
+LevelRecord& BoardLevelRecord()
+{
+    static LevelRecord board;
+    return board;
+}
 } // namespace
+
+void LevelLoader::SetBoardLevel(LevelRecord board)
+{
+    BoardLevelRecord() = std::move(board);
+}
+
+const LevelRecord& LevelLoader::BoardLevel()
+{
+    return BoardLevelRecord();
+}
 
 LevelLoader* LevelLoader::Get()
 {
@@ -110,6 +125,12 @@ void LevelLoader::LoadNextLevel_Internal()
     if (SceneObject* old = m_CurrentLevelObject.Get()) SceneObject::DestroyImmediate(old);
     m_CurrentLevelObject.Reset();
 
+    if (const LevelRecord& board = BoardLevelRecord())
+    {
+        m_LastPlayedLevel = board;
+        LoadLevel(board);
+        return;
+    }
     const int n = SaveGame::GetCurrentLevel();
     if (n > 0 && m_StartLevelOrder.size() >= size_t(n) && m_StartLevelOrder[size_t(n - 1)])
     {

@@ -45,6 +45,12 @@ public:
     /// m_PlankAnimCurve; without a loader a curve that is 0 everywhere.
     static AnimationCurve GetPlankAnimationCurve();
 
+    /// A board of the board level editor that the loader plays instead of the level records (the
+    /// board of a play test, or --board-level NAME); none: the records as usual. Game-wide state:
+    /// cleared by ClearBoardLevel (the editor does it when a play test ends).
+    static void SetBoardLevel(LevelRecord board);
+    static const LevelRecord& BoardLevel();
+    static void ClearBoardLevel() { SetBoardLevel(nullptr); }
     /// The loader of the running game scene, or nullptr.
     static LevelLoader* Get();
     /// Root of the level instance on stage (nullptr when none).

@@ -165,3 +165,14 @@ const GameStateReset kStaticsReset("EventLog", GameStateKind::Session, [] { Clos
 } // namespace
 
 } // namespace EventLog
+
+namespace EventLog
+{
+void Editor(const std::string& what, const std::string& level)
+{
+    nlohmann::ordered_json j = Header("editor");
+    j["what"] = what;
+    j["level"] = level;
+    Write(j);
+}
+} // namespace EventLog

@@ -31,3 +31,10 @@ void Analytics(const std::string& name, const std::vector<std::pair<std::string,
 /// Number of lines written since Open.
 long LinesWritten();
 } // namespace EventLog
+
+namespace EventLog
+{
+/// "editor": a step of the board level editor ("board_saved", "play_test_start",
+/// "play_test_complete", "editor_resumed") with the board's name.
+void Editor(const std::string& what, const std::string& level);
+} // namespace EventLog
