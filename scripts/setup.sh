@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth clang-format clang-tidy)
 fi
 
 missing=()
