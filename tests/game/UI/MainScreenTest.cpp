@@ -207,6 +207,11 @@ struct CircleCase
     bool buttonAtOnce; ///< next-level button shown without collecting
     int filledAfter;   ///< slots full when the sequence ends
 };
+void PrintTo(const CircleCase& c, std::ostream* os)
+{
+    *os << "stored " << c.stored << ", pieces " << c.pieces << " -> stored " << c.storedAfter << ", rewards "
+        << c.rewards << (c.buttonAtOnce ? ", button at once" : "") << ", filled " << c.filledAfter;
+}
 
 class LevelEndTest : public UiStage, public ::testing::WithParamInterface<CircleCase>
 {
@@ -268,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Circle, LevelEndTest,
                                                       2}, // slots 7, 8, 9, reward, then 0 and 1
                                            CircleCase{5, 5, 0, 1, false, 0}, // the last star fills it
                                            CircleCase{0, 4, 4, 0, true, 4},
-                                           CircleCase{3, 12, 5, 1, false, 5})); // more pieces than slots
+                                           CircleCase{3, 12, 5, 1, false, 5}), // more pieces than slots
+                         [](const ::testing::TestParamInfo<CircleCase>& info)
+                         { return Cat("Stored", info.param.stored, "Pieces", info.param.pieces); });
 
 TEST_F(MainScreenTest, TappingTheMeterBeforeAnyRewardOnlyLogs)
 {
