@@ -79,7 +79,8 @@ public:
     bool Button(const std::string& label, bool enabled = true);
     bool Checkbox(const std::string& label, bool* value, bool enabled = true);
     /// Returns true on the frame the value changed.
-    bool SliderFloat(const std::string& label, float* value, float min, float max, const char* format = "%.2f");
+    bool SliderFloat(const std::string& label, float* value, float min, float max,
+                     const char* format = "%.2f");
     /// A single-line text field over `text` (UTF-8). Returns true when the text changed.
     bool InputText(const std::string& label, std::string* text);
     /// A selectable line (lists); true when clicked.
