@@ -274,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Circle, LevelEndTest,
                                            CircleCase{5, 5, 0, 1, false, 0}, // the last star fills it
                                            CircleCase{0, 4, 4, 0, true, 4},
                                            CircleCase{3, 12, 5, 1, false, 5}), // more pieces than slots
-                         [](const ::testing::TestParamInfo<CircleCase>& info)
-                         { return Cat("Stored", info.param.stored, "Pieces", info.param.pieces); });
+                         [](const ::testing::TestParamInfo<CircleCase>& testCase)
+                         { return Cat("Stored", testCase.param.stored, "Pieces", testCase.param.pieces); });
 
 TEST_F(MainScreenTest, TappingTheMeterBeforeAnyRewardOnlyLogs)
 {
