@@ -13,9 +13,11 @@
 #include "engine/scene/Handle.h"
 #include "game/Autoplay/BuiltInPlayer.h"
 
+#include <string>
 #include <vector>
 
 class SceneObject;
+class GameWindow;
 
 namespace Tollendal::Joinwright::UI
 {
@@ -49,6 +51,13 @@ private:
     Routine _AcceptDataUsage();
     Routine _DragActiveShape(Screen_Main* main);
     Routine _Screw(Screen_Main* main);
+    /// Between levels, as a player would: the shop while something is affordable, the gallery with a
+    /// few pages, and once per run the settings (music off and on, another language and back).
+    Routine _VisitWindows();
+    Routine _VisitSettings();
+    Routine _VisitShop();
+    Routine _VisitGallery();
+    Routine _ClickChild(GameWindow* window, std::string path);
     static Vec2 ScreenPosition(const SceneObject& object);
     Screen_Main* MainScreen() const;
 
@@ -57,6 +66,7 @@ private:
     double m_LevelStartedAt = -1;
     int m_LevelPieces = 0;
     int m_ForcedLevels = 0;
+    bool m_SettingsVisited = false;
     bool m_Busy = false;
     static inline int s_Count = 0;
 };

@@ -53,13 +53,14 @@ protected:
         Templates::Clear();
         engine.Scenes().Register("UiTest", [](Scene&) {});
         engine.Scenes().LoadAdditive("UiTest");
+        RegisterUiTemplates(); // the popups and the loading overlay
+        // A bare stand-in for the settings window: the slots are what is tested here.
         Templates::Register("UserInterface/Windows/Window_Settings",
                             [](SceneObject& root)
                             {
                                 root.AddComponent<UiPanel>()->SetDepth(100);
                                 root.AddComponent<GameWindow>()->m_WindowId = WindowId::Settings;
                             });
-        RegisterUiTemplates(); // the popups and the loading overlay
         Templates::Register("UserInterface/Screens/Screen_Main", [](SceneObject& root)
                             { root.AddComponent<GameScreen>()->m_ScreenId = ScreenSystem::ScreenId::Main; });
         SceneObject* ui = SceneObject::Create("UI");
@@ -153,9 +154,9 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     ScreenSystem::ShowWindow(WindowId::Settings, false);
     Frames(1);
 
-    // Reserved ids and windows without a template open nothing; a missing template is named.
+    // Reserved ids and a window whose template is missing open nothing; the missing one is named.
     Log::Capture log;
-    for (int id : {0, 5, 8, 9, 1, 2, 3})
+    for (int id : {0, 5, 8, 9, 1})
     {
         if (id == 1) Templates::Unregister("UserInterface/Windows/Window_Settings");
         ScreenSystem::ShowWindow(WindowId(id), true);
@@ -165,7 +166,7 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     EXPECT_TRUE(camera->GetComponentsInChildren<GameWindow>().empty());
     EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/Window_Settings'"),
               1);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/"), 1);
 }
 
 TEST_F(ScreenSystemTest, NotchAndHeader)
