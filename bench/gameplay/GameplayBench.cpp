@@ -23,6 +23,8 @@
 #include "game/Levels/PuzzleLevelData.h"
 #include "game/templates/GameTemplates.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -164,4 +166,4 @@ void BM_BuildAndPlayEachShippedLevel(benchmark::State& state)
 
 BENCHMARK(BM_AutoplayFrame)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndPlayEachShippedLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()

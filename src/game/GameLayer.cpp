@@ -93,7 +93,8 @@ void OnUiEvent(const std::string& name, const Value& param, bool delivered)
     EventLog::UiEvent(name, param, delivered);
     if (name == Tollendal::Joinwright::UiEvents::kOnNewLevelLoaded)
     {
-        EventLog::LevelStart(Level::CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
+        EventLog::LevelStart(Level::CurrentLevelName(), Level::GetPieceCount(),
+                             LevelLoader::GetLevelNumber());
     }
     else if (name == Tollendal::Joinwright::UiEvents::kOnLevelCompleted)
     {

@@ -56,7 +56,7 @@ TEST_F(SaveGameTest, AnEmptyStoreGivesTheFreshInstallation)
     }
 }
 
-TEST_F(SaveGameTest, SaveWritesExactlyTheEighteenKeysInOrderAndFlushes)
+TEST_F(SaveGameTest, SaveWritesEveryKeyInOrderAndFlushes)
 {
     Create();
     SaveGame::SetCurrentLevel(12);
@@ -69,12 +69,25 @@ TEST_F(SaveGameTest, SaveWritesExactlyTheEighteenKeysInOrderAndFlushes)
     SaveGame::s_SavedListeners.Remove(listener);
 
     const std::vector<std::pair<std::string, int>> expected = {
-        {"CurrentLevel", 12},   {"CurrentStars", 0}, {"Coins", 340},
-        {"CurrentWood", 0},     {"CurrentScrew", 0}, {"Wood_Bamboo", 1},
-        {"Wood_Distressed", 0}, {"Wood_Painted", 0}, {"Wood_Oak", 1},
-        {"Wood_Plywood", 0},    {"Wood_Plastic", 0}, {"Screw_01", 1},
-        {"Screw_02", 0},        {"Screw_03", 0},     {"Screw_04", 0},
-        {"Screw_05", 0},        {"Screw_06", 0},     {"GalleryNextUnlockIndex", -1},
+        {"CurrentLevel", 12},
+        {"CurrentStars", 0},
+        {"Coins", 340},
+        {"CurrentWood", 0},
+        {"CurrentScrew", 0},
+        {"Wood_Bamboo", 1},
+        {"Wood_Distressed", 0},
+        {"Wood_Painted", 0},
+        {"Wood_Oak", 1},
+        {"Wood_Plywood", 0},
+        {"Wood_Plastic", 0},
+        {"Screw_01", 1},
+        {"Screw_02", 0},
+        {"Screw_03", 0},
+        {"Screw_04", 0},
+        {"Screw_05", 0},
+        {"Screw_06", 0},
+        {"GalleryNextUnlockIndex", -1},
+        {"PendingCircleRewards", 0},
     };
     EXPECT_EQ(reported, expected);
     EXPECT_EQ(prefs->flushes, 1);
