@@ -20,6 +20,8 @@
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -130,4 +132,4 @@ void BM_OpenShop(benchmark::State& state)
 
 BENCHMARK(BM_OpenGallery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_OpenShop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()
