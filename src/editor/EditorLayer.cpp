@@ -29,7 +29,8 @@ bool EditorSessionFinished()
 
 bool EditorOwnsEscape()
 {
-    return LevelEditor::Instance && LevelEditor::IsPlayTesting();
+    const LevelEditor* editor = LevelEditor::Instance.Get();
+    return editor && (LevelEditor::IsPlayTesting() || editor->EscapeUsedThisFrame());
 }
 
 bool PlaySavedBoard(const std::string& name, std::string& error)

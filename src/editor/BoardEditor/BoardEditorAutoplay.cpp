@@ -77,7 +77,7 @@ void BoardEditorAutoplay::Note(const std::string& line)
 {
     m_Journal.push_back(line);
     S().journal.push_back(line);
-    Log::Info("Board editor autoplay: " + line);
+    Log::Info(Cat("Board editor autoplay (frame ", Engine::Get().Frame(), "): ", line));
 }
 
 Vec2 BoardEditorAutoplay::ScreenAt(Vec2 boardXZ) const
