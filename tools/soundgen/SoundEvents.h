@@ -37,6 +37,7 @@ inline constexpr std::array kSoundEvents{
                "the gallery shows a new object; the star circle is full"},
     SoundEvent{"finalpiece_reveal", EventKind::Effect, "the finished object lifts, spins and is revealed"},
     SoundEvent{"Plop_1", EventKind::Effect, "each step of the shop's random pick"},
+    SoundEvent{"shape_wrong", EventKind::Effect, "a shape dropped on an outline that is not its own"},
     SoundEvent{"Music_Track_01", EventKind::Music, "the music of the main screen"},
 };
 } // namespace SoundGen

@@ -289,6 +289,30 @@ Buffer Plop(RandomSource& rng)
     return b;
 }
 
+/// "shape_wrong": a soft, low "uh-uh": two short muted notes, the second lower, with a woody knock.
+Buffer ShapeWrong(RandomSource& rng)
+{
+    Buffer b(kEffectRate, 0.34, false);
+    const double notes[2][2] = {{0.0, 330.0}, {0.15, 247.0}};
+    for (const auto& n : notes)
+    {
+        const double t0 = n[0], f = n[1];
+        auto level = [](double u)
+        {
+            const double t = u * 0.14;
+            return (t < 0.004 ? t / 0.004 : 1.0) * std::exp(-t / 0.05);
+        };
+        SineSweep(
+            b, t0, 0.14, [f](double u) { return f * (1.0 - 0.06 * u); }, level);
+        SineSweep(
+            b, t0, 0.14, [f](double u) { return 2.0 * f * (1.0 - 0.06 * u); },
+            [level](double u) { return 0.25 * level(u); });
+        NoiseBurst(b, rng, t0, 0.012, 0.0005, 0.004, 0.12, {900, 0});
+    }
+    FinishOneShot(b, 0.6, 0.03);
+    return b;
+}
+
 /// "Music_Track_01": four bars in F major at 80 beats a minute (F, Dm, Bb, C), twelve seconds that
 /// loop without a seam: a soft pad, a plucked bass, a kalimba tune with an echo, a woodblock and a
 /// shaker. Every note that rings past the end comes back in at the start.
@@ -434,6 +458,7 @@ GeneratedFile Generate(const SoundEvent& e)
     if (n == "gallery_unlock") return Mono(e, GalleryUnlock(rng));
     if (n == "finalpiece_reveal") return Mono(e, FinalPieceReveal(rng));
     if (n == "Plop_1") return Mono(e, Plop(rng));
+    if (n == "shape_wrong") return Mono(e, ShapeWrong(rng));
     if (n == "Music_Track_01")
     {
         Buffer left(kMusicRate, 12.0, true), right(kMusicRate, 12.0, true);

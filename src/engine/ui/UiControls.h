@@ -129,8 +129,9 @@ public:
     bool hideInactive = true;
     bool sortByName = false;
 
-    /// Lays the children out now (skipping those being destroyed or dragged).
-    void Reposition();
+    /// Lays the children out now (skipping those being destroyed or dragged). Layouts of their own
+    /// (a grid that fits a box, pages) override it.
+    virtual void Reposition();
     /// Lays them out at the end of this frame's late calls.
     void RepositionLater() { m_later = true; }
     /// Children counted by the layout.
@@ -139,7 +140,7 @@ public:
     void Start() override { Reposition(); }
     void LateUpdate() override;
 
-private:
+protected:
     bool m_later = false;
 };
 

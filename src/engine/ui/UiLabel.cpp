@@ -116,12 +116,11 @@ Vec2 UiLabel::PrintedSize(float ppu)
     return ppu > 0 ? Vec2{m_layout.width / ppu, m_layout.height / ppu} : Vec2{0};
 }
 
-void UiLabel::Fill(UiDrawContext& ctx)
+Rect UiLabel::PrintedRect(float ppu)
 {
     if (m_localizedAt != UiLocalization::Generation() && !m_key.empty()) Localize();
-    EnsureLayout(ctx.pixelsPerUnit);
-    if (m_layout.glyphs.empty()) return;
-    const float ppu = ctx.pixelsPerUnit;
+    EnsureLayout(ppu);
+    if (ppu <= 0) return {};
     const Rect r = LocalRect();
     const float bw = m_layout.width / ppu, bh = m_layout.height / ppu;
     float left = r.x;
@@ -134,6 +133,29 @@ void UiLabel::Fill(UiDrawContext& ctx)
         top = r.y + (r.height + bh) * 0.5f;
     else if (verticalAlign == UiVerticalAlign::Bottom)
         top = r.y + bh;
+    return {left, top - bh, bw, bh};
+}
+
+int UiLabel::PrintedPixelSize(float ppu)
+{
+    EnsureLayout(ppu);
+    return m_layoutPixelSize;
+}
+
+bool UiLabel::PrintedTruncated(float ppu)
+{
+    EnsureLayout(ppu);
+    return m_layout.truncated;
+}
+
+void UiLabel::Fill(UiDrawContext& ctx)
+{
+    if (m_localizedAt != UiLocalization::Generation() && !m_key.empty()) Localize();
+    EnsureLayout(ctx.pixelsPerUnit);
+    if (m_layout.glyphs.empty()) return;
+    const float ppu = ctx.pixelsPerUnit;
+    const Rect block = PrintedRect(ppu);
+    const float left = block.x, top = block.y + block.height;
 
     // Whole screen pixels for the text block when nothing rotates or scales it: crisp glyphs.
     Vec2 snap{0};

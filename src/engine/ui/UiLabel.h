@@ -60,6 +60,11 @@ public:
 
     /// Size of the laid-out text in UI units at the given pixels per unit (lays it out if needed).
     Vec2 PrintedSize(float pixelsPerUnit);
+    /// Where the laid-out text block lies in the label's own frame (UI units), as it is drawn.
+    Rect PrintedRect(float pixelsPerUnit);
+    /// The pixel size the text is laid out at (after any shrinking), and whether lines were dropped.
+    int PrintedPixelSize(float pixelsPerUnit);
+    bool PrintedTruncated(float pixelsPerUnit);
     /// Number of times this label's text was laid out (relayouts are cached otherwise).
     int LayoutCount() const { return m_layoutCount; }
 

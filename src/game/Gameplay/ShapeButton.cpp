@@ -1,6 +1,7 @@
 #include "game/Gameplay/ShapeButton.h"
 
 #include "engine/anim/Tween.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -11,6 +12,8 @@
 #include "game/Gameplay/Plank.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/TutorialFingers.h"
+
+#include <cmath>
 
 namespace Tollendal::Joinwright::UI
 {
@@ -102,6 +105,8 @@ void ShapeButton::OnDragDropStart(Vec2 pointer)
     pop->PlayForward();
 
     m_Texture.SetAlpha(0.0f);
+    StopRejected();
+    if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(0.0f);
     // The copy appears under the pointer at once rather than at the origin until the first move.
     if (Camera* cam = DragCamera())
     {
@@ -147,22 +152,77 @@ void ShapeButton::OnDragDropEnd(Vec2 pointer, SceneObject* surface)
 {
     (void)pointer;
     (void)surface;
-    bool accepted = false;
+    bool accepted = false, offered = false;
     if (Plank* plank = PlankOf(s_HoveredOutline.Get()))
     {
+        offered = plank->CanBeDropped();
         accepted = plank->OnShapeDropped(m_PieceIndex);
+        m_Accepted = accepted;
+        m_Rejected = offered && !accepted;
         GameController::SendUIEvent("PieceDroppedCorrectly");
     }
+    else
+        m_Accepted = m_Rejected = false;
     if (SceneObject* copy = m_WoodPiece.Get()) SceneObject::DestroyImmediate(copy);
     m_WoodPiece.Reset();
     m_DraggedPiece.Reset();
     m_Texture.SetAlpha(1.0f);
-    m_Accepted = accepted;
-    if (accepted) SceneObject::Destroy(&Object());
+    if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(accepted ? 0.0f : 1.0f);
+    if (accepted)
+        SceneObject::Destroy(&Object());
+    else if (m_Rejected)
+        PlayRejected();
+}
+
+void ShapeButton::PlayRejected()
+{
+    Engine::Get().Audio().PlaySound("shape_wrong");
+    Engine::Get().Haptics().PlayImpact(HapticImpact::Light);
+    if (UiWidget* tile = m_Tile.Get())
+    {
+        if (m_RejectTime <= 0)
+        {
+            m_TileColor = tile->color;
+            m_TileRest = tile->GetTransform().LocalPosition();
+        }
+    }
+    m_RejectTime = kRejectSeconds;
+}
+
+void ShapeButton::StopRejected()
+{
+    if (m_RejectTime <= 0) return;
+    m_RejectTime = 0;
+    if (UiWidget* tile = m_Tile.Get())
+    {
+        tile->color = m_TileColor;
+        tile->GetTransform().SetLocalPosition(m_TileRest);
+    }
 }
 
 void ShapeButton::Update()
 {
+    if (m_RejectTime > 0)
+    {
+        m_RejectTime -= Time::DeltaTime();
+        if (m_RejectTime <= 0)
+        {
+            m_RejectTime = 1; // so StopRejected restores the tile
+            StopRejected();
+        }
+        else if (UiWidget* tile = m_Tile.Get())
+        {
+            // Three sideways swings that die out, and a red that fades back to the wood.
+            const float u = 1.0f - m_RejectTime / kRejectSeconds;
+            const float swing = std::sin(u * 3.0f * 6.2831853f) * 18.0f * (1.0f - u);
+            tile->GetTransform().SetLocalPosition(m_TileRest + Vec3(swing, 0, 0));
+            const float red = 1.0f - u;
+            const Rgba no{0.95f, 0.35f, 0.3f, m_TileColor.a};
+            tile->color = Rgba(m_TileColor.r + (no.r - m_TileColor.r) * red,
+                               m_TileColor.g + (no.g - m_TileColor.g) * red,
+                               m_TileColor.b + (no.b - m_TileColor.b) * red, tile->color.a);
+        }
+    }
     SceneObject* copy = m_WoodPiece.Get();
     if (!copy) return;
     const float dt = Time::DeltaTime();
@@ -179,6 +239,17 @@ void ShapeButton::Update()
     const float yaw = Math::Clamp(-m_InterpolatedMovement.x, -kTiltLimitDegrees, kTiltLimitDegrees);
     copy->GetTransform().SetRotation(Math::AngleAxis(pitch, right) * Math::AngleAxis(yaw, up));
     m_LastDelta = m_LastDelta * (1.0f - Math::Clamp01(dt));
+}
+
+void ShapeButton::OnDisable()
+{
+    StopRejected();
+    if (!m_WoodPiece.Get()) return;
+    SceneObject::DestroyImmediate(m_WoodPiece.Get());
+    m_WoodPiece.Reset();
+    m_DraggedPiece.Reset();
+    m_Texture.SetAlpha(1.0f);
+    if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(1.0f);
 }
 
 void ShapeButton::OnDestroy()

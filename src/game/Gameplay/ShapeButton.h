@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiWidget.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,10 @@ public:
     ShapeButtonPicture m_TextureShadow;
     /// The piece this button stands for (set by Init).
     int m_PieceIndex = -1;
+    /// The visible tile (background, shadow and picture; set by the template): hidden while its
+    /// shape is dragged, so nothing of the button covers the 3D copy or the outline, and shaken
+    /// after a wrong drop.
+    Handle<UiWidget> m_Tile;
 
     /// The outline the dragged shape is hovering; shared by all buttons; kept after a release.
     static Handle<Gameplay::ChalkOutline> s_HoveredOutline;
@@ -74,6 +79,9 @@ public:
     /// Tilt of the copy while a drag runs.
     void Update() override;
     void OnDestroy() override;
+    /// A button switched off mid-drag (its bar hidden or paged away) drops its copy and shows its
+    /// tile again, so it is whole when it comes back.
+    void OnDisable() override;
 
     /// Root of the 3D copy while a drag runs ("Active Shape Button Piece"), else nullptr.
     SceneObject* DraggedCopy() const { return m_WoodPiece.Get(); }
@@ -81,12 +89,20 @@ public:
     std::shared_ptr<Material> CopyMaterial() const;
     /// Whether the last release was accepted by a plank (the button is then destroyed).
     bool WasAccepted() const { return m_Accepted; }
+    /// Whether the last release was over the active outline and refused (not the outline's piece).
+    bool WasRejected() const { return m_Rejected; }
+    /// The short "no" of a wrong drop: a sound, a light tap of the vibration, the tile tinted red
+    /// and shaken sideways for `kRejectSeconds`. The button stays for another try.
+    void PlayRejected();
+    bool IsRejectPlaying() const { return m_RejectTime > 0; }
+    static constexpr float kRejectSeconds = 0.45f;
 
     static constexpr Rgba kPlaceableColor{0.26f, 0.75f, 0.0f, 1.0f};
     static constexpr Rgba kNotPlaceableColor{0.749f, 0.0f, 0.05f, 1.0f};
 
 private:
     void Tint(Rgba color);
+    void StopRejected();
     static void UnhoverPrevious(int pieceIndex);
 
     Handle<SceneObject> m_WoodPiece;
@@ -99,5 +115,9 @@ private:
     Vec2 m_InterpolatedMovement{0, 0};
     Vec2 m_LastDelta{0, 0};
     bool m_Accepted = false;
+    bool m_Rejected = false;
+    float m_RejectTime = 0;
+    Rgba m_TileColor = Rgba::White();
+    Vec3 m_TileRest{0};
 };
 } // namespace Tollendal::Joinwright::UI

@@ -20,6 +20,8 @@
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
 
+#include <algorithm>
+
 namespace Tollendal::Joinwright::UI
 {
 using Gameplay::Screw;
@@ -388,12 +390,36 @@ void ScreenSystem::ApplySafeAreaToCamera(Camera* camera, bool apply)
     camera->viewport = {0, 0, 1, cut ? 0.95f : 1.0f};
 }
 
+ScreenSystem::SafeInsets ScreenSystem::GetSafeInsetsUi()
+{
+    const ScreenState& s = Engine::Get().Screen();
+    UiRoot* root = GetUIRootWidget();
+    const float ppu = root ? root->PixelsPerUnit() : (s.height > 0 ? float(s.height) / 1920.0f : 1.0f);
+    if (ppu <= 0 || s.width <= 0 || s.height <= 0) return {};
+    const Rect& a = s.safeArea;
+    SafeInsets in;
+    in.top = std::max(0.0f, float(s.height) - (a.y + a.height)) / ppu;
+    in.bottom = std::max(0.0f, a.y) / ppu;
+    in.left = std::max(0.0f, a.x) / ppu;
+    in.right = std::max(0.0f, float(s.width) - (a.x + a.width)) / ppu;
+    return in;
+}
+
 float ScreenSystem::HeaderY()
 {
-    if (GetNotchPosition() != ENotchPosition::Top) return 960.0f;
+    // The top edge of the safe area: 960 on a 1920-unit UI without a cut at the top. A top cut lowers
+    // it by the part of the UI above the safe area, whatever else is cut (a phone with a cut at the
+    // bottom as well still has its camera at the top).
     UiRoot* root = GetUIRootWidget();
     const float active = root ? root->ActiveHeight() : 1920.0f;
-    return GetSafeAreaHeightScale() * active - active + 960.0f;
+    return active * 0.5f - GetSafeInsetsUi().top;
+}
+
+float ScreenSystem::BottomY()
+{
+    UiRoot* root = GetUIRootWidget();
+    const float active = root ? root->ActiveHeight() : 1920.0f;
+    return -active * 0.5f + GetSafeInsetsUi().bottom;
 }
 
 // ---- shake ----

@@ -122,9 +122,19 @@ public:
     static float GetSafeAreaHeightScale();
     static Rect GetSafeArea();
     static void ApplySafeAreaToCamera(Camera* camera, bool apply);
-    /// Local y of a header widget under the notch rule: 960 without a top notch, lowered by the part
-    /// of the UI that lies above the safe area otherwise.
+    /// The parts of the screen outside the safe area, in UI units, at each edge.
+    struct SafeInsets
+    {
+        float top = 0, bottom = 0, left = 0, right = 0;
+    };
+    static SafeInsets GetSafeInsetsUi();
+    /// Local y (in the UI root's frame) of the top edge of the safe area, where headers sit: 960 on
+    /// a 1920-unit UI without a top cut, higher on screens narrower than 9:16 (whose UI is taller),
+    /// lowered by the part of the UI above the safe area.
     static float HeaderY();
+    /// Local y of the bottom edge of the safe area, where the bottom bars sit (-960 on a 1920-unit
+    /// UI without a cut at the bottom).
+    static float BottomY();
 
     /// Shakes the game camera, with sound and vibration, after `fDelay` seconds of game time.
     /// Does nothing without a screen system.

@@ -123,6 +123,7 @@ void Screen_Main::OnEnable()
     m_LevelCompletedPopUp_Template = "UserInterface/LevelCompletedPopUp";
     SetActive(m_StarsCircle, false);
     SetActive(m_NextLevelButtonSingle, false);
+    SetActive(m_RewardPrompt, false);
     if (UiSparkle* fx = m_RewardFX.Get()) fx->Object().SetActive(false);
     m_CollectRewardAllowed = false;
     m_PendingRewards = 0;
@@ -256,6 +257,13 @@ void Screen_Main::ShowSwipeTutorial()
 
 void Screen_Main::PieceDroppedCorrectly()
 {
+    // Sent for every release over the active outline; only a drop that placed its piece starts the
+    // short wait and, after it, the tap finger toward the screw button. A wrong piece's button
+    // plays its own "no" and stays for another try.
+    bool placed = false;
+    for (const auto& h : m_AllShapeButtons)
+        if (ShapeButton* b = h.Get(); b && b->WasAccepted()) placed = true;
+    if (!placed) return;
     SetActive(m_WaitBlocker, true);
     Invoke("DisableWaitBlocker", 0.5f);
     GameSettings::m_ShowMoveShapeTutorial = false;
@@ -265,7 +273,7 @@ void Screen_Main::DisableWaitBlocker()
 {
     SetActive(m_WaitBlocker, false);
     if (GameSettings::m_ShowScrewButtonTutorial)
-        ScreenSystem::ShowTutorialTapFinger(Vec3(-68, -347, 0), 115.0f);
+        ScreenSystem::ShowTutorialTapFinger(ScrewTutorialFingerPosition(), kScrewFingerRotation);
 }
 
 void Screen_Main::OnPieceCompleted(Vec3 pos)
@@ -291,8 +299,23 @@ void Screen_Main::OnOrientationChanged()
 
 void Screen_Main::UpdateUIForNotch()
 {
-    if (SceneObject* header = m_Header.Get())
-        header->GetTransform().SetLocalPosition({0, ScreenSystem::HeaderY(), 0});
+    // The header hangs from the top edge of the safe area and the stars bar below it; the shapes and
+    // screw bars stand on its bottom edge. The board keeps its own fit between them.
+    const float top = ScreenSystem::HeaderY(), bottom = ScreenSystem::BottomY();
+    auto place = [](const Handle<SceneObject>& h, float y)
+    {
+        if (SceneObject* o = h.Get())
+        {
+            const Vec3 p = o->GetTransform().LocalPosition();
+            o->GetTransform().SetLocalPosition({p.x, y, p.z});
+        }
+    };
+    place(m_Header, top);
+    place(m_StarsBar, top - kStarsBarBelowTop);
+    place(m_ShapesBar, bottom + kShapesBarAboveBottom);
+    place(m_ScrewButtonBar, bottom + kScrewBarAboveBottom);
+    const ScreenState& s = Engine::Get().Screen();
+    m_LaidOutFor = {float(s.width), float(s.height), s.safeArea.y, s.safeArea.height};
 }
 
 void Screen_Main::SetLabels()
@@ -323,6 +346,12 @@ void Screen_Main::FadeInStarsBar()
 void Screen_Main::Update()
 {
     const float dt = Time::DeltaTime();
+    {
+        // A resized window or a changed safe area moves the edge-anchored parts at once.
+        const ScreenState& s = Engine::Get().Screen();
+        if (m_LaidOutFor != Vec4(float(s.width), float(s.height), s.safeArea.y, s.safeArea.height))
+            UpdateUIForNotch();
+    }
     // The reward meter fills toward its target (a full meter takes 6.5 s).
     if (m_GalleryProgressCurrent < m_GalleryProgressTarget)
     {
@@ -398,11 +427,30 @@ void Screen_Main::Refresh()
     if (canUnlock && GameSettings::m_ShowExtraUnlockTutorial && !m_ExtraTutorialActive)
     {
         m_ExtraTutorialActive = true;
-        ScreenSystem::ShowTutorialTapFinger(Vec3(-363, 891, 0), 15.0f);
+        // At the shop button, which hangs from the top safe edge with the header (891 on a
+        // 1920-unit UI without a notch).
+        ScreenSystem::ShowTutorialTapFinger(Vec3(-363, ScreenSystem::HeaderY() - 69.0f, 0), 15.0f);
     }
 }
 
 // ---- screw button ----
+
+Vec3 Screen_Main::ScrewTutorialFingerPosition() const
+{
+    // The finger tip touches the lower edge of the screw button at the meter's centre and the hand
+    // lies below the meter, clear of the hint above it. Positions are local to the UI camera's
+    // object, where the fingers live.
+    Vec3 local(0, -420.0f - kScrewFingerBelowCentre, 0);
+    SceneObject* bar = m_ScrewButtonBar.Get();
+    SceneObject* camera = ScreenSystem::GetUICameraObject();
+    if (bar && camera)
+    {
+        const Vec3 centre = bar->GetTransform().TransformPoint(Vec3(0, -kScrewFingerBelowCentre, 0));
+        local = camera->GetTransform().InverseTransformPoint(centre);
+        local.z = 0;
+    }
+    return local;
+}
 
 SceneObject* Screen_Main::ScrewButton() const
 {
@@ -528,7 +576,10 @@ void Screen_Main::SetPercentageLabel()
 {
     UiLabel* label = m_LabelPercentage.Get();
     if (!label) return;
-    if (m_CircleFull || m_HighlightReward)
+    // The label counts the stars the circle shows; only in the moment the last slot is being
+    // filled (before the reward empties the circle) it reads "100%". A paid circle that starts
+    // again shows the new stars' share, never "100%" beside two stars.
+    if (m_CircleFull)
     {
         label->SetText("100%");
         return;
@@ -621,6 +672,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
             Engine::Get().Audio().PlaySound("gallery_unlock");
             m_CollectRewardAllowed = true;
             ++m_PendingRewards;
+            SetActive(m_RewardPrompt, true);
             if (UiSparkle* fx = m_RewardFX.Get())
             {
                 fx->Object().SetActive(true);
@@ -659,6 +711,7 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
         return;
     }
     m_CollectRewardAllowed = false;
+    SetActive(m_RewardPrompt, false);
     if (UiSparkle* fx = m_RewardFX.Get())
     {
         fx->Stop();

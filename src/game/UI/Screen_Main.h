@@ -53,6 +53,15 @@ public:
 
     /// Distance from the meter's centre to either end, in UI units.
     static constexpr float kMeterHalfRange = 315.0f;
+    /// Where the edge-anchored parts sit: the stars bar below the top safe edge (the header hangs
+    /// from it), the shapes bar's and the screw bar's centres above the bottom safe edge.
+    static constexpr float kStarsBarBelowTop = 320.0f;
+    static constexpr float kShapesBarAboveBottom = 170.0f;
+    static constexpr float kScrewBarAboveBottom = 540.0f;
+    /// The tap finger toward the screw button: its tip this far below the button's centre, the hand
+    /// turned this many degrees (its finger points up and a little to the left).
+    static constexpr float kScrewFingerBelowCentre = 62.0f;
+    static constexpr float kScrewFingerRotation = 20.0f;
 
     // Set by the template.
     Handle<TweenAlpha> m_ShapesBarFadeTween;
@@ -88,6 +97,8 @@ public:
     Handle<UiSparkle> m_RewardFX;
     Handle<UiLabel> m_LabelPercentage;
     Handle<TweenScale> m_NewExtraTween;
+    /// "Tap the coin …", shown while a circle reward waits to be collected.
+    Handle<SceneObject> m_RewardPrompt;
 
     Screen_Main() { m_ScreenId = ScreenSystem::ScreenId::Main; }
 
@@ -146,6 +157,8 @@ public:
     bool IsCollectRewardAllowed() const { return m_CollectRewardAllowed; }
     bool IsHighlightReward() const { return m_HighlightReward; }
     bool IsLevelEndRunning() const { return m_LevelEnd.IsRunning(); }
+    /// Where the tap finger toward the screw button goes (local to the UI camera's object).
+    Vec3 ScrewTutorialFingerPosition() const;
     /// The screw button (the widget the meter slides), or nullptr.
     SceneObject* ScrewButton() const;
 
@@ -180,6 +193,8 @@ private:
     int m_PendingRewards = 0;
     bool m_ExtraTutorialActive = false;
     float m_ShownProgress = 0;
+    /// Screen size and safe area the edge-anchored parts were placed for.
+    Vec4 m_LaidOutFor{0};
     int m_SceneListener = 0;
     RoutineRef m_LevelEnd;
 };

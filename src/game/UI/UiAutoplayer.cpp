@@ -16,6 +16,7 @@
 #include "game/UI/GameScreen.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
+#include "game/UI/ShapesBarGrid.h"
 #include "game/UI/Windows.h"
 
 #include <algorithm>
@@ -195,6 +196,19 @@ Routine UiAutoplayer::_DragActiveShape(Screen_Main* main)
     Handle<SceneObject> held(&button->Object());
     co_await _Pause(0.1f, 0.3f, 0.7f);
     if (!held) co_return;
+    // A big level's bar has pages: turn them with the arrows until the button shows.
+    Handle<ShapesBarGrid> grid(dynamic_cast<ShapesBarGrid*>(main->m_ShapesGrid.Get()));
+    for (int turns = 0; turns < 64 && held && grid && !held->ActiveInHierarchy(); ++turns)
+    {
+        const int page = grid->PageOf(held.Get());
+        if (page < 0) break;
+        const Handle<SceneObject>& arrow =
+            page > grid->Page() ? grid->m_NextPageButton : grid->m_PreviousPageButton;
+        if (!arrow || !arrow->ActiveInHierarchy()) break;
+        co_await _Click(arrow);
+        co_await _Pause(0.02f, 0.15f, 0.3f);
+    }
+    if (!held || !held->ActiveInHierarchy()) co_return;
 
     // Where the outline lies on screen; any point above the bar's height counts as over it.
     const ScreenState& screen = Engine::Get().Screen();

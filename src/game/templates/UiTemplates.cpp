@@ -21,6 +21,7 @@
 #include "game/UI/Popups.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
+#include "game/UI/ShapesBarGrid.h"
 #include "game/UI/TutorialFingers.h"
 #include "game/UI/UiSparkle.h"
 #include "game/UI/Windows.h"
@@ -135,8 +136,10 @@ SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 si
 {
     SceneObject* o = Obj(name, parent, pos);
     UiSprite* bg = Sprite(o, "button", size, color, 10, true);
+    // With an icon at the right the text keeps to the part of the button left of it.
+    const float textWidth = icon ? size.x - 152 : size.x - 60;
     UiLabel* l =
-        Label("Label", o, {icon ? -30.0f : 0.0f, 6}, {size.x - 60, size.y - 30}, 58, Rgba::White(), 11, key);
+        Label("Label", o, {icon ? -46.0f : 0.0f, 6}, {textWidth, size.y - 30}, 58, Rgba::White(), 11, key);
     if (icon) Sprite("Icon", o, {size.x * 0.5f - 70, 6}, icon, {84, 84}, Rgba::White(), 11);
     auto* b = o->AddComponent<UiButton>();
     b->target = bg;
@@ -147,14 +150,16 @@ SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 si
 
 /// A row with a check box (the toggle) and its text.
 UiToggle* ToggleRow(const char* name, SceneObject* parent, Vec2 pos, const char* key, Component* target,
-                    const char* method, float width = 760)
+                    const char* method, float width = 760, float height = 110)
 {
+    // The text wraps onto as many lines as the row's height holds (two lines need about 130 units,
+    // three about 190), so long languages keep their size instead of shrinking.
     SceneObject* o = Obj(name, parent, pos);
     auto* hit = o->AddComponent<UiWidget>();
-    hit->SetSize({width, 110});
+    hit->SetSize({width, height});
     Sprite("Box", o, {-width * 0.5f + 55, 0}, "checkbox", {88, 88}, Rgba::White(), 12);
     UiSprite* check = Sprite("Check", o, {-width * 0.5f + 55, 0}, "icon_check", {70, 70}, kLeaf, 13);
-    UiLabel* l = Label("Label", o, {50, 0}, {width - 140, 100}, 44, kInk, 12, key, false);
+    UiLabel* l = Label("Label", o, {50, 0}, {width - 140, height - 10}, 44, kInk, 12, key, false);
     l->alignment = UiTextAlign::Left;
     auto* t = o->AddComponent<UiToggle>();
     t->activeSprite = check;
@@ -323,16 +328,20 @@ void BuildStarButton(SceneObject& root)
 
 void BuildShapeButton(SceneObject& root)
 {
-    auto* w = Sprite(&root, "button", {200, 200}, kWood, 10, true);
-    (void)w;
-    UiTexture* shadow = Obj("Shadow", &root, {7, -9})->AddComponent<UiTexture>();
+    // The root is the touch area; the tile under it is what shows (hidden while its shape is
+    // dragged: the 3D copy stands in for it, and the tile stays where it was, never over the board).
+    root.AddComponent<UiWidget>()->SetSize({200, 200});
+    SceneObject* tileObject = Obj("Tile", &root);
+    UiSprite* tile = Sprite(tileObject, "button", {200, 200}, kWood, 10, true);
+    UiTexture* shadow = Obj("Shadow", tileObject, {7, -9})->AddComponent<UiTexture>();
     shadow->SetSize({156, 156});
     shadow->color = Rgba(0.25f, 0.15f, 0.05f, 0.35f);
     shadow->depth = 11;
-    UiTexture* picture = Obj("Picture", &root, {0, 4})->AddComponent<UiTexture>();
+    UiTexture* picture = Obj("Picture", tileObject, {0, 4})->AddComponent<UiTexture>();
     picture->SetSize({156, 156});
     picture->depth = 12;
     auto* button = root.AddComponent<ShapeButton>();
+    button->m_Tile = Handle<UiWidget>(tile);
     Handle<UiTexture> hp(picture), hs(shadow);
     button->m_Texture.onChanged = [hp](const ShapeButtonPicture& p)
     {
@@ -347,6 +356,7 @@ void BuildShapeButton(SceneObject& root)
         if (UiTexture* t = hs.Get()) t->SetTexture(p.texture);
     };
     auto* drag = root.AddComponent<UiDragDropItem>();
+    drag->moveWithPointer = false;
     drag->Bind(button);
 }
 
@@ -431,15 +441,17 @@ void BuildDataUsageWindow(SceneObject& root)
 {
     auto* window = root.AddComponent<Window_DataUsage>();
     SceneObject* body = WindowFrame(root, 500, {940, 1240}, "@DataUsageTitle");
-    UiLabel* text = Label("Text", body, {0, 120}, {800, 600}, 44, kInk, 5, "@DataUsageText", false);
+    UiLabel* text = Label("Text", body, {0, 150}, {800, 560}, 44, kInk, 5, "@DataUsageText", false);
     text->verticalAlign = UiVerticalAlign::Top;
     text->overflow = UiOverflow::Shrink;
     text->lineSpacing = 8;
-    SceneObject* link = Obj("PrivacyPolicy", body, {0, -250});
+    SceneObject* link = Obj("PrivacyPolicy", body, {0, -195});
     link->AddComponent<UiWidget>()->SetSize({700, 90});
     Label("Text", link, {0, 0}, {700, 90}, 44, Rgba::Hex(0x2F6FD6), 6, "@PrivacyPolicy", false);
     link->AddComponent<UiButton>()->onClick.Add(window, "OnOpenPrivacyPolicy");
-    UiToggle* accept = ToggleRow("Accept", body, {0, -370}, "@DataUsageAccept", window, "OnAcceptToggle");
+    // Room for three lines: the longest languages need them at the smallest phones' size.
+    UiToggle* accept =
+        ToggleRow("Accept", body, {0, -345}, "@DataUsageAccept", window, "OnAcceptToggle", 840, 190);
     UiLabel* okayLabel = nullptr;
     SceneObject* okay =
         TextButton("Okay", body, {0, -520}, {520, 150}, "@Okay", kLeaf, window, "OnOkayButton", &okayLabel);
@@ -451,12 +463,12 @@ void BuildDataUsageWindow(SceneObject& root)
 void BuildDebugWindow(SceneObject& root)
 {
     auto* window = root.AddComponent<Window_Debug>();
-    SceneObject* body = WindowFrame(root, 510, {900, 820}, "@Debug");
+    SceneObject* body = WindowFrame(root, 510, {900, 900}, "@Debug");
     window->m_Toggle_FPSCounter =
-        ToggleRow("FPS", body, {0, 150}, "@FPSCounter", window, "OnToggleFPSCounter");
-    window->m_Toggle_Vsync = ToggleRow("VSync", body, {0, 20}, "@VSync", window, "OnToggleVsync");
-    window->m_Toggle_MSAA = ToggleRow("MSAA", body, {0, -110}, "@MSAA", window, "OnToggleMSAA");
-    TextButton("Close", body, {0, -290}, {440, 140}, "@Close", kHoney, window, "CloseWindow");
+        ToggleRow("FPS", body, {0, 195}, "@FPSCounter", window, "OnToggleFPSCounter", 760, 140);
+    window->m_Toggle_Vsync = ToggleRow("VSync", body, {0, 45}, "@VSync", window, "OnToggleVsync", 760, 140);
+    window->m_Toggle_MSAA = ToggleRow("MSAA", body, {0, -105}, "@MSAA", window, "OnToggleMSAA", 760, 140);
+    TextButton("Close", body, {0, -315}, {440, 140}, "@Close", kHoney, window, "CloseWindow");
 }
 
 // ---- the main screen ----
@@ -570,7 +582,7 @@ void BuildMainScreen(SceneObject& root)
     rewardPulse->from = Vec3(1);
     rewardPulse->to = Vec3(1.18f);
     screen->m_RewardTextureTween = rewardPulse;
-    Label("Amount", preview, {0, -95}, {200, 70}, 52, Rgba::White(), 29)->SetText("25");
+    Label("Amount", preview, {0, -112}, {200, 70}, 52, Rgba::White(), 29)->SetText("25"); // under the coin
     auto* previewFade = Tween<TweenAlpha>(preview, "Fade", 0.5f);
     previewFade->from = 0;
     previewFade->to = 1;
@@ -586,6 +598,18 @@ void BuildMainScreen(SceneObject& root)
     UiLabel* percentage = Label("Percentage", circle, {0, -188}, {260, 64}, 52, kHoney, 30);
     percentage->SetText("0%");
     screen->m_LabelPercentage = percentage;
+    // What to do while a reward waits: the next-level button comes once the coin is tapped.
+    SceneObject* prompt = Obj("RewardPrompt", circle, {0, -480});
+    prompt->AddComponent<UiWidget>()->SetSize({960, 170});
+    UiLabel* promptLabel =
+        Label("Text", prompt, {0, 0}, {960, 170}, 60, Rgba::White(), 31, "@TapCoinToCollect");
+    promptLabel->lineSpacing = 4;
+    auto* promptPulse = Tween<TweenScale>(prompt, "Pulse", 0.9f, TweenStyle::PingPong);
+    promptPulse->from = Vec3(1);
+    promptPulse->to = Vec3(1.06f);
+    promptPulse->SetEnabled(true);
+    prompt->SetActive(false);
+    screen->m_RewardPrompt = Handle<SceneObject>(prompt);
 
     // Screw button bar with the precision meter.
     SceneObject* screwBar = Obj("ScrewButtonBar", &root, {0, -420});
@@ -622,15 +646,30 @@ void BuildMainScreen(SceneObject& root)
     screen->m_ScrewButtonBarFadeTween = screwFade;
     screwBar->SetActive(false);
 
-    // Shapes bar at the bottom.
+    // Shapes bar at the bottom safe edge (placed by the screen): a tray the buttons are fitted into,
+    // with page arrows at its ends for levels of more pieces than two rows of small tiles hold.
     SceneObject* shapesBar = Obj("ShapesBar", &root, {0, -790});
     auto* shapesWidget = shapesBar->AddComponent<UiWidget>();
     shapesWidget->SetSize({1080, 330});
-    Sprite("Back", shapesBar, {0, 0}, "panel", {1040, 300}, Rgba(1, 0.97f, 0.9f, 0.92f), 5, true);
-    auto* shapesGrid = Obj("Grid", shapesBar)->AddComponent<UiGrid>();
-    shapesGrid->cellWidth = 205;
-    shapesGrid->cellHeight = 140;
-    shapesGrid->maxPerLine = 5;
+    UiSprite* tray =
+        Sprite("Back", shapesBar, {0, 0}, "panel", {1040, 300}, Rgba(1, 0.97f, 0.9f, 0.92f), 5, true);
+    auto* shapesGrid = Obj("Grid", shapesBar)->AddComponent<ShapesBarGrid>();
+    shapesGrid->m_Tray = Handle<SceneObject>(&tray->Object());
+    Handle<ShapesBarGrid> gridHandle(shapesGrid);
+    for (int side : {-1, 1})
+    {
+        SceneObject* arrow =
+            RoundButton(side < 0 ? "PreviousPage" : "NextPage", shapesBar, {side * 468.0f, 0},
+                        side < 0 ? "icon_arrow_left" : "icon_arrow_right", nullptr, nullptr, 92);
+        arrow->GetComponent<UiButton>()->onClick.Add(
+            [gridHandle, side]
+            {
+                if (ShapesBarGrid* g = gridHandle.Get()) side < 0 ? g->PreviousPage() : g->NextPage();
+            });
+        arrow->SetActive(false);
+        (side < 0 ? shapesGrid->m_PreviousPageButton : shapesGrid->m_NextPageButton) =
+            Handle<SceneObject>(arrow);
+    }
     auto* shapesFade = Tween<TweenAlpha>(shapesBar, "CycleFade", 0.3f);
     auto* shapesTween = Tween<TweenAlpha>(shapesBar, "LevelFade", 0.4f);
     screen->m_ShapesBar = Handle<SceneObject>(shapesBar);
@@ -639,7 +678,7 @@ void BuildMainScreen(SceneObject& root)
     screen->m_ShapesBarTween = shapesTween;
 
     // Next-level button and the short blocker after a correct drop.
-    SceneObject* next = TextButton("NextLevelButton", &root, {0, -660}, {560, 160}, "@NextLevel", kLeaf,
+    SceneObject* next = TextButton("NextLevelButton", &root, {0, -660}, {760, 160}, "@NextLevel", kLeaf,
                                    screen, "OnButtonNextLevel", nullptr, "icon_next");
     screen->m_NextLevelButtonSingle = Handle<SceneObject>(next);
     SceneObject* blocker = Obj("WaitBlocker", &root);

@@ -240,11 +240,16 @@ TEST_P(LevelEndTest, StarsFlyIntoTheCircle)
         filled += slot->IsFilled();
     EXPECT_EQ(filled, c.filledAfter);
     EXPECT_EQ(main->IsCollectRewardAllowed(), c.rewards > 0);
+    // The label counts the stars shown (never "100%" beside a circle that starts again), and a
+    // waiting reward says how to collect it.
+    EXPECT_EQ(main->m_LabelPercentage->Text(), Screen_Main::PercentageText(c.filledAfter, 10));
+    EXPECT_EQ(main->m_RewardPrompt->ActiveInHierarchy(), c.rewards > 0);
 
     if (c.rewards == 0) return;
     // Collecting: the button appears, the bar and circle go, and 25 coins arrive 2.9 s later.
     const int coins = SaveGame::GetCurrentCoins();
     Click(main->m_GalleryProgressBar->Object());
+    EXPECT_FALSE(main->m_RewardPrompt->ActiveSelf());
     EXPECT_TRUE(main->m_NextLevelButtonSingle->ActiveSelf());
     EXPECT_FALSE(main->m_StarsBar->ActiveSelf());
     EXPECT_FALSE(main->m_StarsCircle->ActiveSelf());
@@ -337,7 +342,7 @@ TEST_F(MainScreenTest, TutorialFingersLeaveWhenTheMoveIsDone)
     EXPECT_FALSE(GameSettings::m_ShowMoveShapeTutorial);
     auto taps = cam->GetComponentsInChildren<TutorialTapFinger>();
     ASSERT_EQ(taps.size(), 1u);
-    EXPECT_EQ(taps[0]->GetTransform().LocalPosition(), Vec3(-68, -347, 0));
+    EXPECT_EQ(taps[0]->GetTransform().LocalPosition(), Main()->ScrewTutorialFingerPosition());
 
     // Pressing before its first tap removes it on the next frame, and it is not offered again.
     PointerDown(ScreenPoint(*Main()->m_ScrewButtonBar) + Vec2(0, -40));

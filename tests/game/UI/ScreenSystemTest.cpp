@@ -166,27 +166,50 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
 TEST_F(ScreenSystemTest, NotchAndHeader)
 {
     ScreenState& s = engine.Screen();
+    // The header hangs from the top edge of the safe area and the bottom bars stand on its bottom
+    // edge, in the UI root's units: 1920 tall from 9:16 on, taller on narrower screens (1080 across).
     const struct
     {
-        int height;
+        int width, height;
         Rect safe;
         ScreenSystem::ENotchPosition notch;
-        float header;
+        float header, bottom;
     } cases[] = {
-        {2436, {0, 0, 1125, 2436}, ScreenSystem::ENotchPosition::NoNotch, 960},
-        {2436, {0, 0, 1125, 2340}, ScreenSystem::ENotchPosition::Top, 960 - 1920.0f * 96 / 2436},
-        {2436, {0, 60, 1125, 2376}, ScreenSystem::ENotchPosition::Bottom, 960},
-        {2436, {0, 60, 1125, 2280}, ScreenSystem::ENotchPosition::Bottom, 960},
+        {1400, 2436, {0, 0, 1125, 2436}, ScreenSystem::ENotchPosition::NoNotch, 960, -960},
+        {1400, 2436, {0, 0, 1125, 2340}, ScreenSystem::ENotchPosition::Top, 960 - 1920.0f * 96 / 2436, -960},
+        {1400,
+         2436,
+         {0, 60, 1125, 2376},
+         ScreenSystem::ENotchPosition::Bottom,
+         960,
+         -960 + 1920.0f * 60 / 2436},
+        // Cut at both ends: reported as a bottom notch, and the header still clears the top cut.
+        {1400,
+         2436,
+         {0, 60, 1125, 2280},
+         ScreenSystem::ENotchPosition::Bottom,
+         960 - 1920.0f * 96 / 2436,
+         -960 + 1920.0f * 60 / 2436},
+        // 9:19.5 and 9:21 phones: the UI is 1080 across, so taller than 1920 units.
+        {432, 936, {0, 0, 432, 936}, ScreenSystem::ENotchPosition::NoNotch, 1170, -1170},
+        {432, 936, {0, 0, 432, 886}, ScreenSystem::ENotchPosition::Top, 1170 - 125, -1170},
+        {1080, 2520, {0, 0, 1080, 2520}, ScreenSystem::ENotchPosition::NoNotch, 1260, -1260},
+        // 3:4 tablet and a landscape phone: 1920 units tall.
+        {1536, 2048, {0, 0, 1536, 2048}, ScreenSystem::ENotchPosition::NoNotch, 960, -960},
+        {960, 540, {0, 20, 960, 520}, ScreenSystem::ENotchPosition::Bottom, 960, -960 + 1920.0f * 20 / 540},
     };
     for (const auto& c : cases)
     {
-        s.width = 1400; // at least 9:16, so the UI is 1920 units tall
+        s.width = c.width;
         s.height = c.height;
         s.safeArea = c.safe;
-        EXPECT_EQ(ScreenSystem::GetNotchPosition(), c.notch) << c.safe.y << " " << c.safe.height;
+        SCOPED_TRACE(Cat(c.width, "x", c.height, " safe ", c.safe.y, "+", c.safe.height));
+        EXPECT_EQ(ScreenSystem::GetNotchPosition(), c.notch);
         EXPECT_NEAR(ScreenSystem::HeaderY(), c.header, 0.01f);
+        EXPECT_NEAR(ScreenSystem::BottomY(), c.bottom, 0.01f);
     }
-    EXPECT_NEAR(ScreenSystem::HeaderY(), 960.0f, 0.01f);
+    s.width = 1400;
+    s.height = 2436;
     s.safeArea = {0, 0, 1125, 2340};
     EXPECT_NEAR(ScreenSystem::HeaderY(), 884.33f, 0.01f);
 }
