@@ -18,6 +18,7 @@
 #include "game/Progression/GameSettings.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/Popups.h"
+#include "game/UI/ShapesBarGrid.h"
 #include "game/UI/TutorialFingers.h"
 #include "game/UI/UiSparkle.h"
 
@@ -169,6 +170,10 @@ void Screen_Main::Open()
     if (!Engine::Get().Scenes().Get("Game")) Engine::Get().Scenes().LoadAdditiveAsync("Game");
     SetLabels();
     if (UiProgressBar* p = m_LevelProgress.Get()) p->SetValue(0);
+    // A new screen starts a fresh plank cycle: no plank of an earlier board is dropping or waiting
+    // for its screws.
+    m_HideShapesBar = false;
+    m_ShowScrewButtonBar = false;
     SetActive(m_ScrewButtonBar, false);
     if (SceneObject* stars = m_StarsBar.Get())
     {
@@ -233,6 +238,8 @@ void Screen_Main::OnNewLevelLoaded()
             button->Init(i);
             m_AllShapeButtons.emplace_back(button);
         }
+        if (auto* pages = dynamic_cast<ShapesBarGrid*>(grid))
+            pages->ShowPage(0); // a new level starts on the first page
         grid->Reposition();
     }
     FadeInShapesBar();

@@ -56,9 +56,8 @@ int ShapesBarGrid::PageOf(const SceneObject* button) const
 
 void ShapesBarGrid::ShowPage(int page)
 {
-    const int clamped = std::clamp(page, 0, std::max(0, m_plan.pages - 1));
-    if (clamped == m_page && m_laidOut >= 0) return;
-    m_page = clamped;
+    // Clamped by the layout, which also counts the buttons as they are now.
+    m_page = std::max(0, page);
     Reposition();
 }
 
@@ -66,7 +65,6 @@ void ShapesBarGrid::Reposition()
 {
     const std::vector<SceneObject*> buttons = Buttons();
     const int n = int(buttons.size());
-    if (n > m_laidOut) m_page = 0; // a new level's buttons start on the first page
     m_laidOut = n;
     m_plan = PlanFor(n);
     m_page = std::clamp(m_page, 0, std::max(0, m_plan.pages - 1));

@@ -286,7 +286,7 @@ void BuildCoinReward(SceneObject& root)
     fadeLabel->to = 0;
     auto* fly = Tween<TweenPosition>(&root, "Fly", 0.9f);
     fly->from = {0, 0, 0};
-    fly->to = {390, 860, 0};
+    fly->to = {390, ScreenSystem::HeaderY() - 100, 0}; // the coin counter, which hangs from the top edge
     fly->curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
     popup->m_AlphaTween_Label = fadeLabel;
     popup->m_PositionTween = fly;
