@@ -21,6 +21,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "game/GameLayer.h"
+#include "game/Gameplay/Level.h"
 #include "game/Levels/BoardLevel.h"
 #include "game/Levels/WoodPieces.h"
 
@@ -32,6 +33,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+using Tollendal::Joinwright::Gameplay::Level;
 
 namespace
 {
@@ -145,8 +148,11 @@ void BM_SaveWork(benchmark::State& state)
     {
         stage.Editor().OnSaveLevel();
         stage.Editor().SaveLevelDialog_OnSave();
-        for (int i = 0; i < 600 && stage.Editor().IsSaving(); ++i)
+        for (int i = 0; i < 2000 && stage.Editor().IsSaving(); ++i)
+        {
             stage.Step();
+            if (i > 60) usleep(1000); // the file is being written on a worker
+        }
         if (stage.Editor().IsSaving()) state.SkipWithError("the save did not end");
         worst = std::max(worst, stage.Editor().LastSaveWorkSeconds());
         sum += stage.Editor().LastSaveWorkSeconds();
@@ -162,16 +168,22 @@ void BM_RepeatedPlayTests(benchmark::State& state)
     EditorStage stage;
     stage.Editor().OnSaveLevel();
     stage.Editor().SaveLevelDialog_OnSave();
-    for (int i = 0; i < 60 && stage.Editor().IsSaving(); ++i)
+    for (int i = 0; i < 2000 && stage.Editor().IsSaving(); ++i)
+    {
         stage.Step();
+        if (i > 60) usleep(1000); // the file is being written on a worker
+    }
     auto playOnce = [&]
     {
         stage.Editor().OnPlayTestLevel();
-        for (int i = 0; i < 120; ++i)
+        // Until the board is on stage, then F3 finishes it; the editor resumes 2 s later.
+        for (int i = 0; i < 600 && !(Level::Instance() && Level::GetPieceCount() > 0); ++i)
             stage.Step();
+        stage.Step(30);
         stage.engine.Input().TapKey(Key::F3);
-        for (int i = 0; i < 200 && LevelEditor::IsPlayTesting(); ++i)
+        for (int i = 0; i < 600 && LevelEditor::IsPlayTesting(); ++i)
             stage.Step();
+        if (LevelEditor::IsPlayTesting()) state.SkipWithError("a play test did not hand back");
         stage.Step(2);
     };
     playOnce(); // the first one fills the caches (fonts, textures, templates) that stay for the run
