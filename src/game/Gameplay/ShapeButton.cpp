@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/UiControls.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -225,6 +226,13 @@ void ShapeButton::Update()
     }
     SceneObject* copy = m_WoodPiece.Get();
     if (!copy) return;
+    // A drag ended without a release (its drag item switched off or input cut): the button is
+    // whole again and the copy goes.
+    if (auto* drag = Object().GetComponent<UiDragDropItem>(); drag && !drag->IsDragging())
+    {
+        DropCopyWithoutRelease();
+        return;
+    }
     const float dt = Time::DeltaTime();
     const float k = Math::Clamp01(kTiltFollow * dt);
     m_InterpolatedMovement = m_InterpolatedMovement * (1.0f - k) + m_LastDelta * k;
@@ -241,15 +249,20 @@ void ShapeButton::Update()
     m_LastDelta = m_LastDelta * (1.0f - Math::Clamp01(dt));
 }
 
-void ShapeButton::OnDisable()
+void ShapeButton::DropCopyWithoutRelease()
 {
-    StopRejected();
     if (!m_WoodPiece.Get()) return;
     SceneObject::DestroyImmediate(m_WoodPiece.Get());
     m_WoodPiece.Reset();
     m_DraggedPiece.Reset();
     m_Texture.SetAlpha(1.0f);
     if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(1.0f);
+}
+
+void ShapeButton::OnDisable()
+{
+    StopRejected();
+    DropCopyWithoutRelease();
 }
 
 void ShapeButton::OnDestroy()

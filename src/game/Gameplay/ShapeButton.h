@@ -103,6 +103,7 @@ public:
 private:
     void Tint(Rgba color);
     void StopRejected();
+    void DropCopyWithoutRelease();
     static void UnhoverPrevious(int pieceIndex);
 
     Handle<SceneObject> m_WoodPiece;

@@ -278,6 +278,25 @@ TEST_F(HudLayoutTest, AWrongDropSaysNoAndTheButtonStays)
     EXPECT_TRUE(GameSettings::m_ShowMoveShapeTutorial);
 }
 
+TEST_F(HudLayoutTest, ADragCutShortLeavesTheButtonWhole)
+{
+    Boot();
+    ShapeButton* b = Main()->ShapeButtons().front().Get();
+    const Vec2 from = ScreenPoint(b->Object());
+    PointerDown(from);
+    engine.Input().MovePointer(from + Vec2(0, 200));
+    Frames(2);
+    ASSERT_NE(b->DraggedCopy(), nullptr);
+    // The bar stops taking drags while the finger is still down (as a fading bar does).
+    b->Object().GetComponent<UiDragDropItem>()->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(b->DraggedCopy(), nullptr);
+    EXPECT_FLOAT_EQ(b->m_Tile->GetAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(b->m_Texture.alpha, 1.0f);
+    PointerUp();
+    b->Object().GetComponent<UiDragDropItem>()->SetEnabled(true);
+}
+
 class TapFingerTest : public HudLayoutTest, public ::testing::WithParamInterface<Vec2>
 {
 };
