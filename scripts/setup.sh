@@ -9,6 +9,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libimgui-dev libstb-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  xdg-utils
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth)

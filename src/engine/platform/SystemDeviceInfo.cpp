@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -118,7 +119,11 @@ int SystemDeviceInfo::VersionCodeOf(const std::string& versionName)
 
 int SystemDeviceInfo::VersionCode() const
 {
+#ifdef JW_VERSION_CODE
+    return JW_VERSION_CODE;
+#else
     return VersionCodeOf(VersionName());
+#endif
 }
 
 bool SystemDeviceInfo::OpenUrl(const std::string& url)
@@ -137,9 +142,10 @@ bool SystemDeviceInfo::OpenUrl(const std::string& url)
         Log::Warning(Cat("Cannot open ", url, ": xdg-open is not available (install xdg-utils)"));
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may take its time (a browser starting): the game does not wait for it. A small
+    // detached thread reaps the child so it does not linger as a zombie.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
 }
 
 bool SystemDeviceInfo::AnalyticsOptOut() const

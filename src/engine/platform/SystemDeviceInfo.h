@@ -15,8 +15,9 @@ public:
 
     std::string DeviceLanguage() const override;
     std::string VersionName() const override;
-    /// major * 10000 + minor * 100 + patch of the version name (desktop builds have no package code).
+    /// The package's version code set in CMake (JW_VERSION_CODE).
     int VersionCode() const override;
+    /// Starts xdg-open with the address as one argument (no shell) and does not wait for it.
     bool OpenUrl(const std::string& url) override;
     bool AnalyticsOptOut() const override;
 

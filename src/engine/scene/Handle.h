@@ -37,7 +37,15 @@ public:
     Handle(std::nullptr_t) {}
     Handle(T* target)
     {
-        if (target && target->IsAlive())
+        // EngineObject's own IsAlive: a component may have a member of the same name (a particle
+        // system's "still has particles").
+        if (!target) return;
+        bool alive = false;
+        if constexpr (std::is_base_of_v<EngineObject, T>)
+            alive = static_cast<const EngineObject*>(target)->IsAlive();
+        else
+            alive = target->IsAlive();
+        if (alive)
         {
             m_ptr = target;
             m_life = target->Life();

@@ -156,6 +156,28 @@ void Analytics(const std::string& name, const std::vector<std::pair<std::string,
     j["pairs"] = flat;
     Write(j);
 }
+
+void Window(const std::string& name, bool open)
+{
+    if (!IsOpen()) return;
+    auto j = Header("window");
+    j["name"] = name;
+    j["open"] = open;
+    Write(j);
+}
+
+void Purchase(const std::string& kind, const std::string& item, int price, int coinsLeft,
+              const std::vector<int>& roulette)
+{
+    if (!IsOpen()) return;
+    auto j = Header("purchase");
+    j["kind"] = kind;
+    j["item"] = item;
+    j["price"] = price;
+    j["coins"] = coinsLeft;
+    j["roulette"] = roulette;
+    Write(j);
+}
 } // namespace EventLog
 
 namespace EventLog

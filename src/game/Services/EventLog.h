@@ -28,6 +28,12 @@ void LevelComplete(const std::string& level);
 void Save(const std::vector<std::pair<std::string, int>>& values);
 /// "analytics": an event handed to the analytics service, its pairs flattened name, value, ….
 void Analytics(const std::string& name, const std::vector<std::pair<std::string, std::string>>& pairs);
+/// "window": a window of the screen system opened (or shown again) or closed.
+void Window(const std::string& name, bool open);
+/// "purchase": the shop sold an item: its kind ("wood", "screw"), name, the price paid, the coins left
+/// and the items the roulette highlighted, in order (empty when only one item was left).
+void Purchase(const std::string& kind, const std::string& item, int price, int coinsLeft,
+              const std::vector<int>& roulette);
 /// Number of lines written since Open.
 long LinesWritten();
 } // namespace EventLog

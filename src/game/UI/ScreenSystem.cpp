@@ -12,13 +12,17 @@
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
 #include "game/Gameplay/GameController.h"
+#include "game/Gameplay/Level.h"
+#include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/GameSettings.h"
+#include "game/Services/EventLog.h"
 #include "game/Services/SystemRegistry.h"
 #include "game/UI/GameScreen.h"
 #include "game/UI/LoadingOverlay.h"
 #include "game/UI/Popups.h"
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/Window_Gallery.h"
 
 #include <algorithm>
 
@@ -301,9 +305,15 @@ void ScreenSystem::ShowWindow(WindowId wndID, bool bShow)
     Handle<Component>* slot = s ? s->Slot(wndID) : nullptr;
     if (!slot) return;
     GameWindow* window = dynamic_cast<GameWindow*>(slot->Get());
+    const char* path = WindowTemplatePath(wndID);
+    const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
     if (!bShow)
     {
-        if (window) window->Close();
+        if (window)
+        {
+            window->Close();
+            EventLog::Window(name, false);
+        }
         return;
     }
     if (!window)
@@ -320,6 +330,7 @@ void ScreenSystem::ShowWindow(WindowId wndID, bool bShow)
         *slot = Handle<Component>(window);
     }
     window->Open();
+    EventLog::Window(name, true);
 }
 
 bool ScreenSystem::IsAnyWindowOpen()
@@ -502,7 +513,11 @@ void ScreenSystem::SpawnCoinReward()
 
 void ScreenSystem::SpawnGalleryReward()
 {
-    // The gallery window takes the newest unlocked object as its starting page when it exists.
+    // The newest unlocked object, revealed. At the end of a level, closing the window goes on to
+    // the next one.
+    Window_Gallery::s_OverrideIndex =
+        std::max(0, ObjectGallery::Gallery::GetUnlockedGalleryObjectCount() - 1);
+    if (Gameplay::Level::HasLevelBeenCompleted()) Window_Gallery::s_JustUnlockedNewObject = true;
     ShowWindow(WindowId::Gallery, true);
 }
 

@@ -324,6 +324,7 @@ Routine UiAutoplayer::_Play()
         }
         if (Active(main->m_NextLevelButtonSingle) && !main->IsLevelEndRunning())
         {
+            co_await _VisitWindows();
             co_await _Pause(0.2f, 0.6f, 1.2f);
             if ((main = MainScreen()) && Active(main->m_NextLevelButtonSingle))
                 co_await _Click(main->m_NextLevelButtonSingle);

@@ -14,9 +14,11 @@
 #include "engine/scene/Handle.h"
 #include "game/Gameplay/Screw.h"
 
+#include <string>
 #include <vector>
 
 class SceneObject;
+class GameWindow;
 
 namespace Tollendal::Joinwright::UI
 {
@@ -52,6 +54,13 @@ private:
     Routine _AcceptDataUsage();
     Routine _DragActiveShape(Screen_Main* main);
     Routine _Screw(Screen_Main* main);
+    /// Between levels, as a player would: the shop while something is affordable, the gallery with a
+    /// few pages, and once per run the settings (music off and on, another language and back).
+    Routine _VisitWindows();
+    Routine _VisitSettings();
+    Routine _VisitShop();
+    Routine _VisitGallery();
+    Routine _ClickChild(GameWindow* window, std::string path);
     Precision NextRating();
     static bool InBand(Precision rating, float x);
     static Vec2 ScreenPosition(const SceneObject& object);
@@ -64,6 +73,7 @@ private:
     double m_LevelStartedAt = -1;
     int m_LevelPieces = 0;
     int m_ForcedLevels = 0;
+    bool m_SettingsVisited = false;
     bool m_Busy = false;
     static inline int s_Count = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiLabel.h"
 #include "game/Progression/GameSettings.h"
+#include "game/Services/Deployment.h"
 #include "game/UI/ScreenSystem.h"
 
 namespace
@@ -77,8 +78,8 @@ void Window_DataUsage::OnAcceptToggle()
 
 void Window_DataUsage::OnOpenPrivacyPolicy()
 {
-    if (!Engine::Get().Device().OpenUrl(s_PrivacyPolicyUrl))
-        Log::Warning(Cat("Could not open the privacy policy at ", s_PrivacyPolicyUrl));
+    // The same deployment address as the settings window's button.
+    Deployment::Open(Deployment::Get().privacyPolicy, "privacy policy", "privacy_policy");
 }
 
 void Window_DataUsage::OnOkayButton()

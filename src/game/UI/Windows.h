@@ -47,9 +47,6 @@ namespace Tollendal::Joinwright::UI
 class Window_DataUsage : public GameWindow
 {
 public:
-    /// Address of the privacy policy (a deployment setting shared with the settings window).
-    static inline std::string s_PrivacyPolicyUrl = "https://joinwright.tollendal.games/privacy";
-
     Handle<UiLabel> m_LabelOkayButton;
     Handle<UiButton> m_ButtonOkay;
     Handle<UiToggle> m_AcceptToggle;

@@ -371,9 +371,16 @@ TEST_F(MainScreenTest, TheShopFingerNeedsSomethingToBuy)
     Seconds(1.0f);
     EXPECT_EQ(cam->GetComponentsInChildren<TutorialTapFinger>().size(), 1u); // once per screen
 
-    // The shop button removes it (the shop window itself comes with a later version).
+    // The shop button removes it; the shop points at its own unlock button instead.
     main->OpenScrewWindow();
     Frames(1);
+    EXPECT_TRUE(ScreenSystem::IsAnyWindowOpen());
+    int atShop = 0;
+    for (auto* f : cam->GetComponentsInChildren<TutorialTapFinger>())
+        atShop += f->m_FingerPosition == Vec3(0, 77, 0);
+    EXPECT_EQ(atShop, 1);
+    // Closing the shop takes every tap finger away.
+    ScreenSystem::ShowWindow(GameWindow::WindowId::ScrewSelection, false);
+    Frames(2);
     EXPECT_TRUE(cam->GetComponentsInChildren<TutorialTapFinger>().empty());
-    EXPECT_FALSE(ScreenSystem::IsAnyWindowOpen());
 }

@@ -52,13 +52,14 @@ protected:
         Templates::Clear();
         engine.Scenes().Register("UiTest", [](Scene&) {});
         engine.Scenes().LoadAdditive("UiTest");
+        RegisterUiTemplates(); // the popups and the loading overlay
+        // A bare stand-in for the settings window: the slots are what is tested here.
         Templates::Register("UserInterface/Windows/Window_Settings",
                             [](SceneObject& root)
                             {
                                 root.AddComponent<UiPanel>()->SetDepth(100);
                                 root.AddComponent<GameWindow>()->m_WindowId = WindowId::Settings;
                             });
-        RegisterUiTemplates(); // the popups and the loading overlay
         Templates::Register("UserInterface/Screens/Screen_Main", [](SceneObject& root)
                             { root.AddComponent<GameScreen>()->m_ScreenId = ScreenSystem::ScreenId::Main; });
         SceneObject* ui = SceneObject::Create("UI");
@@ -152,8 +153,8 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     ScreenSystem::ShowWindow(WindowId::Settings, false);
     Frames(1);
 
-    // Reserved ids and windows that come with a later version open nothing.
-    for (int id : {0, 5, 8, 9, 1, 2, 3})
+    // Reserved ids and a window whose template is missing open nothing.
+    for (int id : {0, 5, 8, 9, 1})
     {
         if (id == 1) Templates::Unregister("UserInterface/Windows/Window_Settings");
         ScreenSystem::ShowWindow(WindowId(id), true);
