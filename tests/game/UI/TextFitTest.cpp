@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace UiTesting;
 
@@ -154,6 +155,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
     const std::vector<std::string> languages = UiLocalization::Languages();
     ASSERT_EQ(languages.size(), 10u);
 
+    std::set<int> checkedWindows;
     for (const std::string& language : languages)
     {
         UiLocalization::SetLanguage(language);
@@ -183,6 +185,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
             if (GameWindow* w = ScreenSystem::FindWindow(wid))
             {
                 where = Cat(int(size.x), "x", int(size.y), " ", language, " window ", id, ":");
+                checkedWindows.insert(id);
                 CheckLabels(w->Object());
             }
             ScreenSystem::ShowWindow(wid, false);
@@ -213,6 +216,8 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
         SceneObject::DestroyImmediate(done);
         SceneObject::DestroyImmediate(coins);
     }
+    // Every window of the game was laid out: settings, shop, gallery, debug, language, data usage.
+    EXPECT_EQ(checkedWindows, (std::set<int>{1, 2, 3, 4, 6, 7}));
     Report();
 }
 
