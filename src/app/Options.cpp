@@ -28,9 +28,13 @@ const char* UsageText()
            "Options:\n"
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
-           "  --scene NAME           start scene: MainScene (default), Game or BoardEditor\n"
+           "  --scene NAME           start scene: MainScene (default), Game, PuzzleEditor or BoardEditor\n"
            "  --board-level NAME     play the board saved as NAME in <data>/BoardLevels (with --scene Game\n"
            "                         or MainScene)\n"
+           "  --level NAME           play the level record NAME first (shipped or saved in the user's\n"
+           "                         level folder)\n"
+           "  --levels-folder DIR    where the puzzle editor saves level records and the game finds the\n"
+           "                         user's (default DATA/PuzzleLevels; e.g. assets/PuzzleLevels)\n"
            "  --headless             no window, null renderer, fixed 1/60 s frames as fast as possible\n"
            "  --frames N             stop after N frames\n"
            "  --seed N               seed of the random source (default: from the clock)\n"
@@ -138,6 +142,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
                     return std::nullopt;
                 }
             }
+        }
+        else if (a == "--level" || a == "--levels-folder")
+        {
+            const char* v = need(i, a == "--level" ? "--level" : "--levels-folder");
+            if (!v) return std::nullopt;
+            if (*v == '\0')
+            {
+                error = a + " needs a non-empty value";
+                return std::nullopt;
+            }
+            (a == "--level" ? o.level : o.levelsFolder) = v;
         }
         else if (a == "--scene")
         {

@@ -16,6 +16,8 @@ struct Options
     unsigned long long seed = 0;
     bool seedGiven = false;
     std::string dataDir;
+    std::string level;        ///< --level: the record played first
+    std::string levelsFolder; ///< --levels-folder: the user's level folder
     std::string assetsDir;
     bool stats = false;
     int width = 540, height = 960;

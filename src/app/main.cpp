@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
+#include "game/Levels/UserLevels.h"
 #include "game/Looks/LookPreview.h"
 
 #include <chrono>
@@ -94,13 +95,21 @@ int main(int argc, char** argv)
         return 0;
     }
     Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(argv[0]) : opt.assetsDir);
+    const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    UserLevels::SetDataDir(dataDir); // the user's level and picture folders
+    UserLevels::SetLevelFolderOverride(opt.levelsFolder);
     if (!opt.rest.empty())
     {
         if (opt.rest[0] == "levels") return RunLevelsCommand({opt.rest.begin() + 1, opt.rest.end()});
         std::fprintf(stderr, "joinwright: unknown command '%s' (see --help)\n", opt.rest[0].c_str());
         return 2;
     }
-    const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    if (!opt.level.empty() && !UserLevels::Find(opt.level))
+    {
+        std::fprintf(stderr, "joinwright: --level: there is no readable level record '%s' in %s or %s\n",
+                     opt.level.c_str(), Assets::Path("PuzzleLevels").c_str(), UserLevels::LevelFolder().c_str());
+        return 2;
+    }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec)
@@ -189,6 +198,7 @@ int main(int argc, char** argv)
     session.autoplayLevels = opt.autoplayLevels;
     session.logEventsPath = opt.logEvents;
     session.headless = opt.headless;
+    session.firstLevel = opt.level;
     if (!BeginGameSession(session)) return 2;
     EditorRunOptions editorSession;
     editorSession.dataDir = dataDir;
@@ -253,7 +263,7 @@ int main(int argc, char** argv)
                     std::this_thread::sleep_until(deadline);
             }
         }
-        else if (opt.frames < 0 && !opt.autoplay && frame >= 600)
+        else if (opt.frames < 0 && !opt.autoplay && frame >= 600 && opt.scene != "PuzzleEditor")
             break; // headless without a frame count or a player: a short smoke run
     }
     int status = 0;

@@ -3,7 +3,10 @@
 
 #include "editor/BoardEditor/BoardEditorScene.h"
 #include "editor/BoardEditor/LevelEditor.h"
+#include "editor/EditorUi/EditorUi.h"
+#include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
 #include "editor/PuzzleEditor/PuzzleEditorScene.h"
+#include "editor/PuzzleEditor/PuzzleEditorSession.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Levels/BoardLevel.h"
 
@@ -20,17 +23,22 @@ void BeginEditorSession(const EditorRunOptions& options)
     board.autoplay = options.autoplay;
     board.headless = options.headless;
     SetBoardEditorRunOptions(board);
+    Tollendal::Joinwright::Editor::SetPuzzleEditorAutoplay(options.autoplay, options.headless);
 }
 
 bool EditorSessionFinished()
 {
-    return BoardEditorSessionFinished();
+    const auto* puzzle = Tollendal::Joinwright::Editor::PuzzleEditorSession::Current();
+    return BoardEditorSessionFinished() || (puzzle && puzzle->m_Finished);
 }
 
 bool EditorOwnsEscape()
 {
+    // The puzzle editor closes its dialogs and leaves its play test with Escape; a board play test
+    // returns to the board editor on it.
     const LevelEditor* editor = LevelEditor::Instance.Get();
-    return editor && (LevelEditor::IsPlayTesting() || editor->EscapeUsedThisFrame());
+    return (editor && (LevelEditor::IsPlayTesting() || editor->EscapeUsedThisFrame())) ||
+           Tollendal::Joinwright::Editor::PuzzleEditorSession::Current() != nullptr;
 }
 
 bool PlaySavedBoard(const std::string& name, std::string& error)
@@ -45,4 +53,13 @@ bool PlaySavedBoard(const std::string& name, std::string& error)
     }
     Tollendal::Joinwright::Gameplay::LevelLoader::SetBoardLevel(record);
     return true;
+}
+
+void ResetEditorStatics()
+{
+    EditorUi::ResetStatics();
+    Tollendal::Joinwright::Editor::SetPuzzleEditorAutoplay(false, true);
+    Tollendal::Joinwright::Editor::PuzzleEditorSession::ResetStatics();
+    ResetBoardEditorState();
+    Tollendal::Joinwright::Gameplay::LevelLoader::ClearBoardLevel();
 }

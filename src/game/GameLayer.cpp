@@ -1,4 +1,5 @@
 #include "game/GameLayer.h"
+#include "game/Levels/UserLevels.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -147,6 +148,7 @@ bool BeginGameSession(const GameRunOptions& options)
     s = Session{};
     s.options = options;
     s.active = true;
+    UserLevels::SetPlayFirst(options.firstLevel);
     if (!options.logEventsPath.empty())
     {
         std::string error;

@@ -11,6 +11,7 @@ struct GameRunOptions
     long autoplayLevels = -1;  ///< stop after this many completed levels; -1: never
     std::string logEventsPath; ///< "" none, "-" standard output
     bool headless = true;      ///< headless: the built-in player acts as fast as the CPU allows
+    std::string firstLevel;    ///< record played first ("" : the usual choice)
 };
 
 /// Called once after the engine exists and before the first scene loads.

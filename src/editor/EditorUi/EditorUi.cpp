@@ -56,6 +56,8 @@ void EditorUi::Awake()
     io.IniFilename = nullptr; // panel places are not kept between runs (and never written beside the game)
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // Long lists of markers pass 65,536 vertices: the draw data is split by vertex offset.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.KeyMap[ImGuiKey_Tab] = int(Key::Tab);
     io.KeyMap[ImGuiKey_LeftArrow] = int(Key::Left);
     io.KeyMap[ImGuiKey_RightArrow] = int(Key::Right);
@@ -196,6 +198,7 @@ void EditorUi::DrawPanels()
         if (it == m_panels.end()) continue;
         if (it->hasOwner && !it->owner) continue;
         if (it->desc.visible && !it->desc.visible()) continue;
+        if (it->desc.layout) it->desc.layout(it->desc, Vec2(display.x, display.y));
         const EditorPanelDesc desc = it->desc;
         const PanelFn draw = it->draw; // the callback may replace its own panel
         const ImVec2 pos(desc.position.x < 0 ? display.x + desc.position.x - desc.size.x : desc.position.x,
@@ -302,8 +305,14 @@ bool EditorUi::Selectable(const std::string& label, bool selected)
     return clicked;
 }
 
-bool EditorUi::Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size)
+bool EditorUi::Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size, bool button)
 {
+    if (!button && texture)
+    {
+        ImGui::Image(TextureId(texture), ToIm(size), ImVec2(0, 1), ImVec2(1, 0));
+        Record(label);
+        return false;
+    }
     ImGui::PushID(label.c_str());
     // Texture2D rows run bottom-up: the top of the picture is v = 1.
     const bool clicked = texture ? ImGui::ImageButton(TextureId(texture), ToIm(size), ImVec2(0, 1), ImVec2(1, 0), 2)

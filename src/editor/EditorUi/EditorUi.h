@@ -52,6 +52,9 @@ struct EditorPanelDesc
     std::function<bool()> visible;
     /// Pinned panels cannot be moved, resized or collapsed (dialogs, tool strips).
     bool pinned = false;
+    /// Called every frame before a pinned panel is placed, with the window size in pixels: lets a
+    /// panel follow the window (none: position and size stay as given).
+    std::function<void(EditorPanelDesc&, Vec2 windowSize)> layout;
 };
 
 class EditorUi : public Component, public IUiDrawSource
@@ -84,8 +87,9 @@ public:
     bool InputText(const std::string& label, std::string* text);
     /// A selectable line (lists); true when clicked.
     bool Selectable(const std::string& label, bool selected);
-    /// Shows a texture `size` pixels large (rows bottom-up as Texture2D holds them); true when clicked.
-    bool Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size);
+    /// Shows a texture `size` pixels large (rows bottom-up as Texture2D holds them); as a button
+    /// (true when clicked) or, with `button` false, as a plain picture.
+    bool Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size, bool button = true);
     /// A free area of the panel for a scene view or a canvas; answers its rectangle (window pixels,
     /// origin bottom-left, as the engine's pointer) and records it under `label`.
     Rect Canvas(const std::string& label, Vec2 size);

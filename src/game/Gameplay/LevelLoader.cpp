@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Templates.h"
 #include "game/Levels/PuzzleLevel.h"
+#include "game/Levels/UserLevels.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/ScreenSystem.h"
 
@@ -41,7 +42,7 @@ LevelLoader* LevelLoader::Get()
 void LevelLoader::Awake()
 {
     InstanceHandle() = Handle<LevelLoader>(this);
-    for (auto& record : PuzzleLevelIO::LoadAll(PuzzleLevelIO::kFolder))
+    for (auto& record : UserLevels::LoadShippedAndUser())
         m_AllLevels.push_back(std::move(record));
     if (m_AllLevels.empty())
         Log::Error(Cat("LevelLoader: no level records in the asset folder \"", PuzzleLevelIO::kFolder,
@@ -130,6 +131,17 @@ void LevelLoader::LoadNextLevel_Internal()
         m_LastPlayedLevel = board;
         LoadLevel(board);
         return;
+    }
+    if (const std::string wanted = UserLevels::TakePlayFirst(); !wanted.empty())
+    {
+        for (const auto& r : m_AllLevels)
+            if (r && r->name == wanted)
+            {
+                m_LastPlayedLevel = r;
+                LoadLevel(r);
+                return;
+            }
+        Log::Error(Cat("LevelLoader: there is no level record \"", wanted, "\"; playing the usual level"));
     }
     const int n = SaveGame::GetCurrentLevel();
     if (n > 0 && m_StartLevelOrder.size() >= size_t(n) && m_StartLevelOrder[size_t(n - 1)])

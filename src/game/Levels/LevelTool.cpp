@@ -7,6 +7,9 @@
 #include "game/Levels/OutlineGenerator.h"
 #include "game/Levels/PieceImageCreator.h"
 #include "game/Levels/PuzzleLevelData.h"
+#include "game/Levels/UserLevels.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cstdio>
@@ -18,7 +21,7 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* kUsage =
-    "joinwright levels check | mesh RECORD (--piece I [--outline] | --master) --out FILE.obj | "
+    "joinwright levels check [FILE...] | mesh RECORD (--piece I [--outline] | --master) --out FILE.obj | "
     "preview RECORD --piece I --out FILE.png";
 
 int BadArguments(const std::string& message)
@@ -27,31 +30,76 @@ int BadArguments(const std::string& message)
     return 2;
 }
 
-int Check()
+/// Checks one record file; prints "NAME: problem" lines. True when it passes.
+bool CheckFile(const std::string& name, const std::string& path)
 {
+    std::string error;
+    auto record = PuzzleLevelIO::LoadFile(path, error);
+    std::vector<std::string> problems;
+    if (!record)
+        problems.push_back("cannot be read: " + error);
+    else
+        problems = LevelCheck::Check(*record);
+    for (const std::string& p : problems)
+        std::printf("%s: %s\n", name.c_str(), p.c_str());
+    return problems.empty();
+}
+
+/// The shipped records and the user's saved ones (or the files given).
+int Check(const std::vector<std::string>& files)
+{
+    int failed = 0, checked = 0;
+    if (!files.empty())
+    {
+        for (const std::string& f : files)
+        {
+            std::error_code ec;
+            ++checked;
+            if (!fs::is_regular_file(f, ec))
+            {
+                std::printf("%s: no such record file\n", f.c_str());
+                ++failed;
+                continue;
+            }
+            if (!CheckFile(f, f)) ++failed;
+        }
+        std::fflush(stdout);
+        std::fprintf(stderr, "%d level record files checked, %d with problems\n", checked, failed);
+        return failed == 0 ? 0 : 1;
+    }
     const std::string folder = Assets::Path(PuzzleLevelIO::kFolder);
-    const auto files = Assets::ListFolder(PuzzleLevelIO::kFolder, ".json");
-    if (files.empty())
+    const auto shipped = Assets::ListFolder(PuzzleLevelIO::kFolder, ".json");
+    if (shipped.empty())
     {
         std::printf("%s: no level records found\n", folder.c_str());
         return 1;
     }
-    int failed = 0;
-    for (const AssetFile& f : files)
+    for (const AssetFile& f : shipped)
     {
-        std::string error;
-        auto record = PuzzleLevelIO::LoadFile(f.path, error);
-        std::vector<std::string> problems;
-        if (!record)
-            problems.push_back("cannot be read: " + error);
-        else
-            problems = LevelCheck::Check(*record);
-        for (const std::string& p : problems)
-            std::printf("%s: %s\n", f.name.c_str(), p.c_str());
-        if (!problems.empty()) ++failed;
+        ++checked;
+        if (!CheckFile(f.name, f.path)) ++failed;
+    }
+    // The user's saved records, named with their folder so a clash with a shipped name is clear.
+    const std::string user = UserLevels::LevelFolder();
+    std::error_code ec;
+    int userChecked = 0;
+    if (!user.empty() && fs::is_directory(user, ec) && !fs::equivalent(user, folder, ec))
+    {
+        std::vector<fs::path> mine;
+        for (fs::directory_iterator it(user, ec), e; !ec && it != e; it.increment(ec))
+            if (it->path().extension() == ".json" && it->path().filename().string()[0] != '.')
+                mine.push_back(it->path());
+        std::sort(mine.begin(), mine.end());
+        for (const fs::path& p : mine)
+        {
+            ++checked;
+            ++userChecked;
+            if (!CheckFile(p.string(), p.string())) ++failed;
+        }
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "%zu level records checked in %s, %d with problems\n", files.size(), folder.c_str(),
+    std::fprintf(stderr, "%d level records checked (%zu in %s, %d in %s), %d with problems\n", checked,
+                 shipped.size(), folder.c_str(), userChecked, user.empty() ? "no user folder" : user.c_str(),
                  failed);
     return failed == 0 ? 0 : 1;
 }
@@ -217,8 +265,10 @@ int RunLevelsCommand(const std::vector<std::string>& args)
     const std::string& cmd = args[0];
     if (cmd == "check")
     {
-        if (args.size() > 1) return BadArguments("check takes no further words, not '" + args[1] + "'");
-        return Check();
+        std::vector<std::string> files(args.begin() + 1, args.end());
+        for (const std::string& f : files)
+            if (!f.empty() && f[0] == '-') return BadArguments("unknown option '" + f + "' for check");
+        return Check(files);
     }
     if (cmd == "mesh") return Export(args, true);
     if (cmd == "preview") return Export(args, false);

@@ -1,8 +1,10 @@
 #pragma once
 // The designers' level tool inside the executable:
-//   joinwright levels check
-//       checks every record of the asset folder's PuzzleLevels; one line "NAME: problem" per
-//       problem on standard output; exit status 0 when every record passes, 1 otherwise.
+//   joinwright levels check [FILE...]
+//       checks every record of the asset folder's PuzzleLevels and of the user's level folder (or
+//       only the record files given); one line "NAME: problem" per problem on standard output
+//       (user records and files are named by their path); exit status 0 when every record passes,
+//       1 otherwise.
 //   joinwright levels mesh RECORD (--piece I [--outline] | --master) --out FILE.obj
 //       writes the piece mesh (or its chalk-outline ribbon, or the master mesh) the game builds,
 //       as Wavefront OBJ in the mesh's own vertex and triangle order.

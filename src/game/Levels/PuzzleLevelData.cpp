@@ -1,5 +1,10 @@
 #include "game/Levels/PuzzleLevelData.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 
@@ -327,29 +332,47 @@ bool WriteFile(const std::string& directory, const PuzzleLevelData& record, std:
     if (!IsValidRecordName(record.name, error)) return false;
     const fs::path target = fs::path(directory) / (record.name + ".json");
     const fs::path temp = fs::path(directory) / ("." + record.name + ".json.tmp");
+    // Written to a file of its own, synced, then renamed over the record, and the folder synced:
+    // a crash leaves the old record or the new one, never half of either.
+    const std::string text = Serialize(record);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
     {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f)
-        {
-            error = "cannot write " + temp.string();
-            return false;
-        }
-        const std::string text = Serialize(record);
-        f.write(text.data(), std::streamsize(text.size()));
-        f.flush();
-        if (!f)
-        {
-            error = "cannot write " + temp.string();
-            return false;
-        }
+        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+        return false;
     }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
+    }
+    const int writeErrno = errno;
+    if (ok && ::fsync(fd) != 0) ok = false;
+    ::close(fd);
     std::error_code ec;
+    if (!ok)
+    {
+        error = "cannot write " + temp.string() + ": " + std::strerror(writeErrno ? writeErrno : EIO);
+        fs::remove(temp, ec);
+        return false;
+    }
     fs::rename(temp, target, ec);
     if (ec)
     {
         fs::remove(temp, ec);
-        error = "cannot replace " + target.string();
+        error = "cannot replace " + target.string() + ": " + ec.message();
         return false;
+    }
+    if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

@@ -153,6 +153,16 @@ TEST(LevelToolTest, CheckNamesEachBrokenRecordsProblem)
     for (const Case& c : cases)
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << "\n" << r.out;
 
+    // Record files given by path: only those are checked, each named by its path.
+    const std::string good = (root / "PuzzleLevels" / "Good.json").string();
+    const std::string clockwise = (root / "PuzzleLevels" / "Clockwise.json").string();
+    EXPECT_EQ(RunTool(root.string(), {"check", good}).status, 0);
+    const ToolRun files = RunTool(root.string(), {"check", good, clockwise, "NoSuchFile.json"});
+    EXPECT_EQ(files.status, 1);
+    EXPECT_NE(files.out.find(clockwise + ": piece 0 runs clockwise"), std::string::npos) << files.out;
+    EXPECT_NE(files.out.find("NoSuchFile.json: no such record file"), std::string::npos) << files.out;
+    EXPECT_EQ(files.out.find("NoScrew"), std::string::npos) << files.out;
+
     // Only the good one left: passes.
     for (const Case& c : cases)
         fs::remove(root / "PuzzleLevels" / (std::string(c.name) + ".json"));
@@ -208,7 +218,7 @@ TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
     const std::vector<std::vector<std::string>> bad = {
         {},
         {"frobnicate"},
-        {"check", "extra"},
+        {"check", "--extra"},
         {"mesh", "House", "--out", obj},
         {"mesh", "House", "--piece", "x", "--out", obj},
         {"mesh", "House", "--piece", "99", "--out", obj},
