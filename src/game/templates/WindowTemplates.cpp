@@ -99,7 +99,8 @@ void BuildLanguageWindow(SceneObject& root)
 {
     root.SetActive(false);
     auto* window = root.AddComponent<Window_LanguageSelection>();
-    const Vec2 size{940, 1200};
+    // The settings window's size: opened over it, it covers it exactly.
+    const Vec2 size{940, 1320};
     SceneObject* body = WindowFrame(root, 540, size, "@Language");
     RoundButton("Close", body, {size.x * 0.5f - 40, size.y * 0.5f - 40}, "icon_close", window, "CloseWindow",
                 120, kRed);
@@ -109,7 +110,7 @@ void BuildLanguageWindow(SceneObject& root)
     for (const char* language : kLanguages)
     {
         const float x = (i % 2 == 0) ? -210.0f : 210.0f;
-        const float y = 330.0f - float(i / 2) * 185.0f;
+        const float y = 360.0f - float(i / 2) * 200.0f;
         SceneObject* o = Obj(language, body, {x, y});
         Sprite(o, "button", {400, 160}, Rgba::Hex(0xF1E6D3), 10, true);
         // The chosen language: the honey button with a check, shown while its toggle is on.

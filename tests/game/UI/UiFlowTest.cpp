@@ -8,6 +8,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiLocalization.h"
 #include "game/GameLayer.h"
+#include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Progression/GameSettings.h"
@@ -20,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace Tollendal::Joinwright::UI;
+using Tollendal::Joinwright::Gameplay::GameController;
 using Tollendal::Joinwright::Gameplay::Level;
 using Tollendal::Joinwright::Gameplay::LevelLoader;
 
@@ -76,4 +81,46 @@ TEST_F(UiFlowTest, PlaysLevelsThroughTheWidgets)
         ratings.insert(int(r));
     EXPECT_EQ(ratings.size(), 5u);
     EXPECT_EQ(autoplayer->LevelsFinishedByKey(), 0);
+}
+
+TEST_F(UiFlowTest, BetweenLevelsThePlayerShopsPagesTheGalleryAndVisitsTheSettingsOnce)
+{
+    engine.Preferences().SetInt("Coins", 130); // one wood (25) and one screw (25), then 80 left
+    std::vector<std::string> events;
+    auto session = GameController::s_UIEventObserver; // the session counts the levels through it
+    GameController::s_UIEventObserver = [&](const std::string& n, const Value& v, bool d)
+    {
+        events.push_back(n);
+        if (session) session(n, v, d);
+    };
+    engine.Scenes().LoadAdditive("MainScene");
+    SceneObject* player = SceneObject::Create("Autoplay");
+    player->AddComponent<UiAutoplayer>();
+    int galleryOpenings = 0, settingsOpenings = 0;
+    bool wasGallery = false, wasSettings = false;
+    for (int i = 0; i < 60 * 400 && GameSessionCompletedLevels() < 2; ++i)
+    {
+        engine.Step(1.0f / 60.0f);
+        const bool g = ScreenSystem::FindWindow(GameWindow::WindowId::Gallery) != nullptr;
+        const bool s = ScreenSystem::FindWindow(GameWindow::WindowId::Settings) != nullptr;
+        galleryOpenings += g && !wasGallery;
+        settingsOpenings += s && !wasSettings;
+        wasGallery = g;
+        wasSettings = s;
+    }
+    GameController::s_UIEventObserver = session;
+    ASSERT_GE(GameSessionCompletedLevels(), 2);
+    // Bought with the coins it had, never below zero; the board wears what was bought.
+    // Woods first while affordable: 25 and 100 of the 130.
+    EXPECT_LE(SaveGame::LockedWoodCount(), 3);
+    EXPECT_GE(SaveGame::GetCurrentCoins(), 0);
+    EXPECT_LT(SaveGame::GetCurrentCoins(), 25 + 25); // nothing affordable was left unbought
+    EXPECT_NE(SaveGame::GetCurrentWood(), 0);
+    EXPECT_GE(galleryOpenings, 1);
+    EXPECT_EQ(settingsOpenings, 1);
+    EXPECT_EQ(GameSettings::GetLanguage(), "English");
+    // The language window's opening turns the current language's toggle on (and tells the screen),
+    // then the other language and back.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "LanguageChanged"), 3);
+    EXPECT_FALSE(ScreenSystem::IsAnyWindowOpen());
 }
