@@ -4,6 +4,8 @@
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -174,4 +176,4 @@ static void BM_BroadcastToTreeOf1000(benchmark::State& state)
 }
 BENCHMARK(BM_BroadcastToTreeOf1000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()

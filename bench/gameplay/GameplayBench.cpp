@@ -14,6 +14,8 @@
 #include "game/Gameplay/Level.h"
 #include "game/Levels/PuzzleLevel.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -73,4 +75,4 @@ void BM_AutoplayFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AutoplayFrame)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()

@@ -7,6 +7,8 @@
 #include "game/Levels/PieceImageCreator.h"
 #include "game/Levels/PuzzleLevelData.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef JW_HAVE_GLU
@@ -197,8 +199,5 @@ bool WritePolygons(const char* path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-polygons") == 0) return WritePolygons(argv[2]) ? 0 : 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv);
 }

@@ -12,7 +12,8 @@
 //
 // Counters: us_per_frame (mean), us_p95, draw_calls (most in a frame, shadow mask included),
 // triangles (most in a frame, camera and UI), shadow_redraws (frames that drew the shadow mask),
-// uploads (meshes and textures sent during the measured frames), pieces, frames.
+// uploads (meshes and textures sent during the measured frames), pieces, frames (drawn and
+// measured), skipped (frames that showed nothing new: not drawn, not in the figures).
 #include "PlayedLevelSupport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -23,6 +24,8 @@
 #include "game/GameLayer.h"
 #include "game/Gameplay/Level.h"
 #include "game/Levels/PuzzleLevel.h"
+
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -66,7 +69,7 @@ void BM_SubmitFrame(benchmark::State& state)
             return;
         }
         std::vector<double> samples;
-        int drawCalls = 0, pieces = 0, triangles = 0, shadowRedraws = 0, uploads = 0;
+        int drawCalls = 0, pieces = 0, triangles = 0, shadowRedraws = 0, uploads = 0, skipped = 0;
         {
             GlRenderer gl(GlSurface{nullptr, [](int) { return true; }, nullptr});
             if (!gl.Ok())
@@ -102,6 +105,11 @@ void BM_SubmitFrame(benchmark::State& state)
                 if (!measured) warmUp = 0;
                 measured = now;
                 if (++warmUp <= kWarmUpFrames) continue;
+                if (!gl.LastFrameDrawn())
+                {
+                    ++skipped;
+                    continue;
+                }
                 samples.push_back(t1 - t0);
                 drawCalls = std::max(drawCalls, gl.LastStats().drawCalls);
                 triangles = std::max(triangles, gl.LastStats().triangles);
@@ -130,9 +138,10 @@ void BM_SubmitFrame(benchmark::State& state)
         state.counters["shadow_redraws"] = shadowRedraws;
         state.counters["uploads"] = uploads;
         state.counters["frames"] = double(samples.size());
+        state.counters["skipped"] = skipped;
     }
 }
 } // namespace
 
 BENCHMARK(BM_SubmitFrame)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()

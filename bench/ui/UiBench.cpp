@@ -12,6 +12,8 @@
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -167,4 +169,4 @@ void BM_NewLanguageFontOpensOnce(benchmark::State& state)
 BENCHMARK(BM_NewLanguageFontOpensOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
-BENCHMARK_MAIN();
+JW_BENCHMARK_MAIN()

@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         SdlWindow* win = window.get();
         auto renderer = std::make_unique<GlRenderer>(
             GlSurface{[win] { win->Present(); }, [win](int i) { return win->SetSwapInterval(i); },
-                      [win] { return win->DrawableSize(); }});
+                      [win] { return win->DrawableSize(); }, [win] { return win->Events().TakeExposed(); }});
         if (!renderer->Ok())
         {
             std::fprintf(stderr, "joinwright: %s\n", renderer->Error().c_str());
@@ -163,8 +163,7 @@ int main(int argc, char** argv)
         gl->SetKeepFrames(!opt.screenshot.empty()); // the last frame is read back at the end
         // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
         // game keeps its frame rate with anti-aliasing off and a smaller shadow map, unless asked.
-        const std::string driver = window->DriverName();
-        if (driver.find("llvmpipe") != std::string::npos || driver.find("softpipe") != std::string::npos)
+        if (gl->Software())
         {
             if (!opt.msaaGiven && opt.screenshot.empty())
             {
@@ -186,7 +185,8 @@ int main(int argc, char** argv)
     if (!opt.headless)
     {
         // Headless runs keep the silent recording backends: nobody listens, and they are faster.
-        if (auto audio = CreateMixerAudio(Assets::Path("Sounds"))) engine.SetAudio(std::move(audio));
+        // The device opens in the background: start-up does not wait for the audio drivers.
+        engine.SetAudio(std::make_unique<BackgroundMixerAudio>(Assets::Path("Sounds")));
         if (auto haptics = CreateSdlHaptics()) engine.SetHaptics(std::move(haptics));
     }
 
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
             const ScreenState& s = engine.Screen();
             if (window->Events().Minimised())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
-            else if (!fixedStep && !s.vsync && s.targetFrameRate > 0)
+            else if (!fixedStep && (!s.vsync || !engine.Renderer().LastFrameDrawn()) && s.targetFrameRate > 0)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
                 // as long as the game is less than 0.1 s behind; further behind it starts afresh.

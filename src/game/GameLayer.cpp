@@ -112,7 +112,7 @@ void OnUiEvent(const std::string& name, const Value& param, bool delivered)
     EventLog::UiEvent(name, param, delivered);
     if (name == "OnNewLevelLoaded")
     {
-        EventLog::LevelStart(CurrentLevelName(), Level::GetPieceCount(), SaveGame::GetCurrentLevel());
+        EventLog::LevelStart(CurrentLevelName(), Level::GetPieceCount(), LevelLoader::GetLevelNumber());
         if (S().active) ForgetServiceHistory();
     }
     else if (name == "OnLevelCompleted")

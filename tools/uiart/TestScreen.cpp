@@ -202,7 +202,7 @@ void BuildScreen(SceneObject* camera)
     Sprite(&screw->Object(), "Screw", "icon_screw", {0, 5}, {90, 90}, Rgba::White(), UiSpriteType::Simple, 2);
     auto* hold = Label(meter, "Hold", {0, -95}, {800, 60}, 40, kCream, 1);
     hold->effect = UiTextEffect::Shadow;
-    hold->SetKey("@HoldToScrew");
+    hold->SetKey("@TapToScrew");
     auto* popup = Label(camera, "Popup", {265, -255}, {460, 140}, 96, Rgba::Hex(0xFFC83D), 20);
     popup->effect = UiTextEffect::Outline;
     popup->effectColor = {0.55f, 0.3f, 0.05f, 1};

@@ -228,6 +228,10 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
         m_close = true;
         break;
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            m_exposed = true;
         switch (e.window.event)
         {
         case SDL_WINDOWEVENT_CLOSE:

@@ -59,6 +59,14 @@ public:
     bool CloseRequested() const { return m_close; }
     void RequestClose() { m_close = true; }
     bool Minimised() const { return m_minimised; }
+    /// True once after the window's contents may have been lost (exposed, shown, restored, resized):
+    /// the next frame must be drawn even if nothing in the game changed.
+    bool TakeExposed()
+    {
+        const bool e = m_exposed;
+        m_exposed = false;
+        return e;
+    }
 
     /// Called after the screen size changed (new width and height in pixels): refit cameras here.
     void SetRefitCallback(std::function<void(int, int)> f) { m_refit = std::move(f); }
@@ -72,6 +80,7 @@ public:
 private:
     bool m_close = false;
     bool m_minimised = false;
+    bool m_exposed = false;
     std::optional<SafeAreaInsets> m_insets;
     std::function<void(int, int)> m_refit;
 };

@@ -67,6 +67,7 @@ void CameraShake::Restore()
     Transform& t = GetTransform();
     if (m_applied)
     {
+        // The camera still holds the shaken pose exactly as it was stored: put the rest pose back.
         // Someone else placed the camera after the shake did: their pose is the new rest pose.
         if (t.LocalPosition() == m_appliedPos) t.SetLocalPosition(m_restPos);
         if (t.LocalRotation() == m_appliedRot) t.SetLocalRotation(m_restRot);
@@ -85,13 +86,7 @@ void CameraShake::LateUpdate()
     const TimeState& time = Engine::Get().Time();
     const float dt = time.paused ? 0.0f : time.unscaledDeltaTime;
     Transform& t = GetTransform();
-    if (m_applied)
-    {
-        if (t.LocalPosition() == m_appliedPos) t.SetLocalPosition(m_restPos);
-        if (t.LocalRotation() == m_appliedRot) t.SetLocalRotation(m_restRot);
-        m_applied = false;
-    }
-    m_posOffset = m_rotOffset = Vec3(0);
+    Restore();
     if (m_shakes.empty()) return;
 
     for (Instance& i : m_shakes)
@@ -121,5 +116,10 @@ void CameraShake::LateUpdate()
     m_appliedRot = Math::Normalize(m_restRot * Math::Euler(m_rotOffset));
     t.SetLocalPosition(m_appliedPos);
     t.SetLocalRotation(m_appliedRot);
+    // Keep the pose as the transform stored it (it normalises rotations once more), so the next
+    // frame recognises its own offset bit for bit and takes exactly that back; comparing with the
+    // value handed in let a shaken pose now and then pass for someone else's and become the rest.
+    m_appliedPos = t.LocalPosition();
+    m_appliedRot = t.LocalRotation();
     m_applied = true;
 }

@@ -20,6 +20,9 @@ public:
     }
     virtual void SetVsync(bool on) { (void)on; }
     virtual void SetMsaa(int samples) { (void)samples; }
+    /// False when the last Render found nothing changed and neither drew nor presented (the
+    /// caller then paces the frame itself, as no buffer swap waited for the display).
+    virtual bool LastFrameDrawn() const { return true; }
 };
 
 class NullRenderer : public IRenderer

@@ -2,6 +2,19 @@
 
 #include "engine/render/Texture.h"
 
+#include <atomic>
+
+namespace
+{
+// Only ever counts up: a stamp handed out is never handed out again (not game state; never reset).
+std::atomic<uint64_t> s_nextStamp{1};
+} // namespace
+
+void Material::Changed()
+{
+    m_version = s_nextStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
 Rgba Material::GetColor(const std::string& prop, Rgba fallback) const
 {
     auto it = m_colors.find(prop);

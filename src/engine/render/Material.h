@@ -21,22 +21,35 @@ inline constexpr int Overlay = 4000;
 class Material
 {
 public:
-    explicit Material(std::string shader = "Standard") : m_shader(std::move(shader)) {}
+    explicit Material(std::string shader = "Standard") : m_shader(std::move(shader)) { Changed(); }
     std::string name;
 
     const std::string& Shader() const { return m_shader; }
-    void SetShader(std::string s) { m_shader = std::move(s); }
+    void SetShader(std::string s)
+    {
+        m_shader = std::move(s);
+        Changed();
+    }
     int renderQueue = RenderQueue::Geometry;
     bool IsTransparent() const { return renderQueue >= RenderQueue::Transparent; }
 
-    void SetColor(const std::string& prop, Rgba c) { m_colors[prop] = c; }
+    void SetColor(const std::string& prop, Rgba c)
+    {
+        m_colors[prop] = c;
+        Changed();
+    }
     Rgba GetColor(const std::string& prop, Rgba fallback = Rgba::White()) const;
     bool HasColor(const std::string& prop) const { return m_colors.count(prop) != 0; }
-    void SetFloat(const std::string& prop, float v) { m_floats[prop] = v; }
+    void SetFloat(const std::string& prop, float v)
+    {
+        m_floats[prop] = v;
+        Changed();
+    }
     float GetFloat(const std::string& prop, float fallback = 0) const;
     void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> t)
     {
         m_textures[prop] = std::move(t);
+        Changed();
     }
     std::shared_ptr<Texture2D> GetTexture(const std::string& prop) const;
 
@@ -51,9 +64,16 @@ public:
 
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
 
+    /// A stamp of the shader and properties (not of renderQueue, nor of the textures' pixels):
+    /// it changes with every setter call. Stamps are unique across materials, so a material
+    /// assigned from another takes the other's stamp and still reads as changed.
+    uint64_t Version() const { return m_version; }
+
 private:
+    void Changed();
     std::string m_shader;
     std::map<std::string, Rgba> m_colors;
     std::map<std::string, float> m_floats;
     std::map<std::string, std::shared_ptr<Texture2D>> m_textures;
+    uint64_t m_version = 0;
 };

@@ -241,6 +241,10 @@ void Level::ScrewActivePlank(Screw::ESCREWPRECISION screwPrecision)
     const float p = plank->GetOverallProgressValue();
     if (p >= 1.0f)
     {
+        // Every screw is in. The plank reports its finished piece ("OnPieceCompleted") in its own step
+        // of this frame or the next; it is handed over only after that, so a level's events read in
+        // the order a player sees them: the piece is done, then the next outline comes.
+        if (!plank->IsFinished()) return;
         GameController::SendUIEvent("PlankScrewedIn", Value(static_cast<Component*>(plank)));
         l->m_ActivePlank.Reset();
         l->ActivateNextPlank();
@@ -277,7 +281,7 @@ void Level::CompleteLevel()
         return;
     }
     GameAnalytics::LogEvent(GameAnalytics::GameAnalyticsEvent::LevelCompleted,
-                            {"Level", std::to_string(SaveGame::GetCurrentLevel())});
+                            {"Level", std::to_string(LevelLoader::GetLevelNumber())});
 
     SceneObject* endObject = SceneObject::Create("Level End Animation", &Object());
     for (const auto& h : m_AllPlanks)

@@ -71,7 +71,9 @@ public:
     static std::vector<ChalkOutline*> GetActiveOutlines();
     /// Piece index of the first active outline's plank, -1 when there is none.
     static int GetActiveOutlinePieceIndex();
-    /// One screw request; called every frame while the screw button is held.
+    /// One screw request; called every frame while the screw button is held. Once the active plank
+    /// is finished (it has sent "OnPieceCompleted"), the next request hands it over: "PlankScrewedIn"
+    /// and the next outline. A request between its last screw going in and its finish does nothing.
     static void ScrewActivePlank(Screw::ESCREWPRECISION screwPrecision);
     /// Stops the continuous vibration.
     static void StopScrewing();

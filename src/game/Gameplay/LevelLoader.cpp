@@ -85,12 +85,11 @@ void LevelLoader::LoadNextLevel()
     if (!loader) return;
     // Without a UI nobody presses the next-level button, which is what raises the level number:
     // the game scene on its own moves on to the next number itself, so the fixed start order is
-    // played through (and then random levels), exactly as a player would meet them.
-    if (!UI::ScreenSystem::GetUIRoot() && loader->m_CurrentLevelObject && SaveGame::Instance())
-    {
-        SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
-        SaveGame::Save();
-    }
+    // played through (and then random levels), exactly as a player would meet them. That number
+    // lives in the loader only: a designer running the game scene alone must not move a player's
+    // saved progress on.
+    if (!UI::ScreenSystem::GetUIRoot() && loader->m_CurrentLevelObject)
+        loader->m_SceneAloneLevel = GetLevelNumber() + 1;
     loader->StartRoutine(loader->_LoadNextLevel());
 }
 
@@ -98,6 +97,14 @@ Routine LevelLoader::_LoadNextLevel()
 {
     LoadNextLevel_Internal();
     co_return;
+}
+
+int LevelLoader::GetLevelNumber()
+{
+    LevelLoader* loader = Get();
+    if (!loader || UI::ScreenSystem::GetUIRoot()) return SaveGame::GetCurrentLevel();
+    if (!loader->m_SceneAloneLevel) loader->m_SceneAloneLevel = SaveGame::GetCurrentLevel();
+    return *loader->m_SceneAloneLevel;
 }
 
 int LevelLoader::GetTotalLevelCount()
@@ -143,7 +150,7 @@ void LevelLoader::LoadNextLevel_Internal()
             }
         Log::Error(Cat("LevelLoader: there is no level record \"", wanted, "\"; playing the usual level"));
     }
-    const int n = SaveGame::GetCurrentLevel();
+    const int n = GetLevelNumber();
     if (n > 0 && m_StartLevelOrder.size() >= size_t(n) && m_StartLevelOrder[size_t(n - 1)])
     {
         m_LastPlayedLevel = m_StartLevelOrder[size_t(n - 1)];

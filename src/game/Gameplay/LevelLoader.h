@@ -8,6 +8,7 @@
 #include "game/Levels/PuzzleLevelData.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,13 @@ public:
     void OnDestroy() override;
 
     /// Replaces the level on stage by the next one, at once (the new level exists on return).
-    /// Without a loader: nothing. When the game scene runs without a UI, the saved level number is
-    /// raised first (the main screen's next-level button does that otherwise).
+    /// Without a loader: nothing. When the game scene runs without a UI, the loader's own level
+    /// number is raised first (the main screen's next-level button raises the saved one otherwise).
     static void LoadNextLevel();
+    /// The number of the level being played: the saved level number, except when the game scene
+    /// runs without a UI, where the loader counts on its own from the saved number and never writes
+    /// it back. -1 without a save game (and no number of its own).
+    static int GetLevelNumber();
     /// Number of records in m_AllLevels; 0 without a loader.
     static int GetTotalLevelCount();
     /// First record whose name equals `levelName`; none if no record matches or no loader exists.
@@ -69,5 +74,7 @@ private:
 
     LevelRecord m_LastPlayedLevel;
     Handle<SceneObject> m_CurrentLevelObject;
+    /// The level number of the game scene alone (none until first asked).
+    std::optional<int> m_SceneAloneLevel;
 };
 } // namespace Tollendal::Joinwright::Gameplay

@@ -128,8 +128,7 @@ bool Plank::HasOutline() const
 
 void Plank::OnShapeHover(bool isHovered, int pieceIndex)
 {
-    const Rgba tint =
-        (isHovered && !m_IsPlaced && pieceIndex == m_PieceIndex) ? Rgba(1, 1, 1, 1) : standardColor;
+    const Rgba tint = (isHovered && !m_IsPlaced && pieceIndex == m_PieceIndex) ? kOutlineHoverTint : standardColor;
     if (ChalkOutline* o = m_Outline.Get()) o->SetOutlineColor(tint);
 }
 
@@ -139,6 +138,13 @@ bool Plank::OnShapeDropped(int pieceIndex)
     OnShapeHover(false, pieceIndex);
     if (pieceIndex != m_PieceIndex) return false;
     m_IsPlaced = true;
+    // The waiting pose is raised and tilted at random; a long piece tilted by a few degrees can
+    // still reach into the board with one end. It waits just clear of the board instead.
+    if (KeepAboveBoard())
+    {
+        m_StartPosition = GetTransform().LocalPosition();
+        m_HelperPos = m_StartPosition;
+    }
     StartRoutine(_DropInPlank());
     return true;
 }

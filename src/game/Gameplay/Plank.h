@@ -43,8 +43,11 @@ public:
     /// Shows the outline; from now on the plank can take its shape.
     void ActivateOutline();
     ChalkOutline* GetOutline() const;
-    /// Tints the outline white while the matching shape hovers, else the standard tint.
+    /// Tints the outline kOutlineHoverTint while the matching shape hovers, else the standard tint.
     void OnShapeHover(bool isHovered, int pieceIndex);
+    /// The outline's tint while the matching shape hovers over it: the green of a placeable dragged
+    /// copy, so the outline answers the shape visibly (the chalk itself is white).
+    static constexpr Rgba kOutlineHoverTint{0.55f, 1.0f, 0.4f, 1.0f};
     /// True (and the drop-in starts) when `pieceIndex` is this plank's piece and it is not placed yet.
     bool OnShapeDropped(int pieceIndex);
     /// Frame routine that creates the screws one by one (0.05-0.3 s of real time apart).
@@ -110,6 +113,9 @@ private:
     void RotatePlankAbout(Vec3 point, Vec3 axis, float degrees, bool alsoHinge);
     void PlayFinishedAnimation();
     void Finish();
+    /// Lifts the plank (and its hinge) along the board's up axis as far as its wood has sunk below
+    /// the lowest point it has when resting in its place; true when it lifted.
+    bool KeepAboveBoard();
 
     std::vector<Vec3> m_ScrewFinalPositionsLocalToBoard;
     float m_MinHeightOffset = 0.2f;
@@ -124,6 +130,11 @@ private:
     Quat m_HelperRot{1, 0, 0, 0};
     Handle<Transform> m_RotationHelper;
     int m_LastUpdatedScrew = -1;
+    /// The wood's distinct vertices in the plank's own frame and the lowest board height they have
+    /// at the end pose (taken at the first motion step).
+    std::vector<Vec3> m_WoodPoints;
+    float m_RestFloor = 0.0f;
+    bool m_WoodPointsTaken = false;
     bool m_Finished = false;
     Handle<ChalkOutline> m_Outline;
     bool m_IsPlaced = false;

@@ -86,7 +86,11 @@ Routine Screw::_DropScrewIn()
 float Screw::GetScrewProgress() const
 {
     const SceneObject* moving = m_Screw.Get();
-    if (!moving || !m_SetUp || m_ScrewStartY == m_ScrewEndY) return 0.0f;
+    if (!moving || !m_SetUp) return 0.0f;
+    // A screw that has arrived is all the way in, whatever its depth (a depth of 0 from a template
+    // would otherwise read 0 for ever and hold its plank back).
+    if (m_IsFinished) return 1.0f;
+    if (m_ScrewStartY == m_ScrewEndY) return 0.0f;
     const float y = moving->GetTransform().LocalPosition().y;
     return Math::Clamp01((m_ScrewStartY - y) / (m_ScrewStartY - m_ScrewEndY));
 }
@@ -172,7 +176,6 @@ void Screw::Update()
     else
         m_ScrewPosition.y = m_ScrewEndY;
     t.SetLocalPosition(m_ScrewPosition);
-    m_ProgressLastFrame = GetScrewProgress() - before;
 
     if (t.LocalPosition().y <= m_ScrewEndY)
     {
@@ -183,6 +186,8 @@ void Screw::Update()
         if (Renderer* body = m_ScrewBodyRenderer.Get()) body->SetEnabled(false);
         TutorialHoldFinger::sPlayerCompletedMove = true;
     }
+    // Measured once the screw is seated, so the arriving frame reports what it took to get in.
+    m_ProgressLastFrame = GetScrewProgress() - before;
 }
 
 void Screw::OnDestroy()

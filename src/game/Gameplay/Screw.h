@@ -47,7 +47,8 @@ public:
     /// Looping sound event of a rating, or nullptr for a value outside NICE-PERFECT.
     static const char* SoundEvent(ESCREWPRECISION precision);
 
-    /// (start y - y of the moving part) / depth, clamped to 0-1; 0 without a moving part.
+    /// (start y - y of the moving part) / depth, clamped to 0-1; 1 once the screw is in (even at a
+    /// depth of 0); 0 without a moving part.
     float GetScrewProgress() const;
     bool IsCompleted() const { return m_IsFinished; }
     /// False when the screw has no moving part and so can never go in.

@@ -2,15 +2,24 @@
 // middle of two of them) and levels out, as if the screws pulled it down, then snaps to its resting
 // pose, sinks briefly into the board and reports the finished piece.
 #include "engine/anim/Tween.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/SceneObject.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Gameplay/Plank.h"
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
 namespace Tollendal::Joinwright::Gameplay
 {
 namespace
 {
+/// Share of the overall progress over which the hinge pose of two or three screws blends into the
+/// end pose.
+constexpr float kEndBlendFrom = 0.75f;
+
 /// k / (k - p + 1): the share of the remaining travel covered by a step of k ending at progress p.
 float ShareOfRemaining(float delta, float progress)
 {
@@ -54,6 +63,53 @@ void Plank::Update()
         HandleArbitraryScrewAmount(active, p);
         break;
     }
+    // The hinge steps and the blends turn the plank about points above the board, which can swing
+    // one end of a long piece into the wood; screws never pull wood through the board.
+    if (KeepAboveBoard() && p < kEndBlendFrom)
+    {
+        // The blend into the end pose starts from the lifted pose, not from below the board.
+        m_HelperPos = GetTransform().LocalPosition();
+        m_HelperRot = GetTransform().LocalRotation();
+    }
+}
+
+bool Plank::KeepAboveBoard()
+{
+    Transform& t = GetTransform();
+    if (!m_WoodPointsTaken)
+    {
+        m_WoodPointsTaken = true;
+        const MeshRenderer* r = m_Renderer.Get();
+        const MeshFilter* filter = r ? r->Object().GetComponent<MeshFilter>() : nullptr;
+        if (!filter || !filter->mesh) return false;
+        // Into the plank's own frame (its local scale is applied with its pose below).
+        const Mat4 toPlank = glm::scale(Mat4(1.0f), t.LocalScale()) * t.WorldToLocal() * r->GetTransform().LocalToWorld();
+        m_WoodPoints.reserve(filter->mesh->Vertices().size());
+        for (const Vec3& v : filter->mesh->Vertices())
+            m_WoodPoints.push_back(Math::MultiplyPoint3x4(toPlank, v));
+        std::sort(m_WoodPoints.begin(), m_WoodPoints.end(),
+                  [](Vec3 a, Vec3 b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
+        m_WoodPoints.erase(std::unique(m_WoodPoints.begin(), m_WoodPoints.end()), m_WoodPoints.end());
+        m_RestFloor = std::numeric_limits<float>::max();
+        for (const Vec3& v : m_WoodPoints)
+            m_RestFloor = std::min(m_RestFloor, (m_EndPosition + m_EndRotation * v).y);
+    }
+    if (m_WoodPoints.empty()) return false;
+    const Vec3 pos = t.LocalPosition();
+    const Quat rot = t.LocalRotation();
+    float lowest = std::numeric_limits<float>::max();
+    for (const Vec3& v : m_WoodPoints)
+        lowest = std::min(lowest, (pos + rot * v).y);
+    const float lift = m_RestFloor - lowest;
+    if (!(lift > 0.0f)) return false;
+    t.SetLocalPosition(pos + Vec3(0.0f, lift, 0.0f));
+    if (Transform* hinge = m_RotationHelper.Get())
+    {
+        const Transform* board = Board();
+        hinge->SetPosition(hinge->Position() + (board ? board->TransformVector(Vec3(0.0f, lift, 0.0f))
+                                                       : Vec3(0.0f, lift, 0.0f)));
+    }
+    return true;
 }
 
 float Plank::StepFraction(int screwIndex) const
@@ -90,12 +146,12 @@ void Plank::HandleSingleScrew(float overallProgress)
 void Plank::HandleTwoScrews(int activeScrewIndex, float overallProgress)
 {
     const Gameplay::Screw* other = m_Screws[size_t(1 - activeScrewIndex)].Get();
-    if (overallProgress < 0.75f)
+    if (overallProgress < kEndBlendFrom)
     {
         if (other) AlignScrewAroundPivot(activeScrewIndex, other->GetTransform().Position());
         return;
     }
-    const float k = (overallProgress - 0.75f) * 4.0f;
+    const float k = (overallProgress - kEndBlendFrom) / (1.0f - kEndBlendFrom);
     GetTransform().SetLocalPose(Math::Lerp(m_HelperPos, m_EndPosition, k),
                                 Math::Lerp(m_HelperRot, m_EndRotation, k));
 }
@@ -107,6 +163,16 @@ void Plank::HandleThreeScrews(int activeScrewIndex, float overallProgress)
         if (j != activeScrewIndex) others[k++] = m_Screws[size_t(j)].Get();
     if (!others[0] || !others[1]) return;
     const int finished = int(others[0]->IsCompleted()) + int(others[1]->IsCompleted());
+    if (finished < 2 && overallProgress >= kEndBlendFrom)
+    {
+        // As with two screws, the last quarter blends from the last hinge pose into the end pose:
+        // hinging about the raised middle of the other two up to the end tipped the plank away and
+        // then snapped it flat in one frame.
+        const float k = (overallProgress - kEndBlendFrom) / (1.0f - kEndBlendFrom);
+        GetTransform().SetLocalPose(Math::Lerp(m_HelperPos, m_EndPosition, k),
+                                    Math::Lerp(m_HelperRot, m_EndRotation, k));
+        return;
+    }
     if (finished == 0)
         AlignScrewAroundPivot(activeScrewIndex,
                               (others[0]->GetTransform().Position() + others[1]->GetTransform().Position()) *

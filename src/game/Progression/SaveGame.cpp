@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+
 namespace
 {
 Handle<SaveGame>& InstanceHandle()
@@ -9,7 +11,7 @@ Handle<SaveGame>& InstanceHandle()
     static Handle<SaveGame> instance;
     return instance;
 }
-constexpr size_t kFieldCount = 18;
+constexpr size_t kFieldCount = 19;
 } // namespace
 
 std::function<void(const std::vector<std::pair<std::string, int>>&)> SaveGame::s_OnSaved;
@@ -23,6 +25,7 @@ const std::vector<std::pair<std::string, int>>& SaveGame::Keys()
         {"Wood_Plywood", 0},    {"Wood_Plastic", 0}, {"Screw_01", 1},
         {"Screw_02", 0},        {"Screw_03", 0},     {"Screw_04", 0},
         {"Screw_05", 0},        {"Screw_06", 0},     {"GalleryNextUnlockIndex", -1},
+        {"PendingCircleRewards", 0},
     };
     return keys;
 }
@@ -36,6 +39,7 @@ int* SaveGame::Field(size_t index)
         &m_WoodUnlock_Plywood,    &m_WoodUnlock_Plastic, &m_ScrewUnlock_01,
         &m_ScrewUnlock_02,        &m_ScrewUnlock_03,     &m_ScrewUnlock_04,
         &m_ScrewUnlock_05,        &m_ScrewUnlock_06,     &m_GalleryNextUnlockIndex,
+        &m_PendingCircleRewards,
     };
     return index < kFieldCount ? fields[index] : nullptr;
 }
@@ -120,6 +124,33 @@ void SaveGame::SetCurrentStars(int v)
 void SaveGame::SetGalleryNextUnlockIndex(int v)
 {
     if (SaveGame* s = Instance()) s->m_GalleryNextUnlockIndex = v;
+}
+
+void SaveGame::SetPendingCircleRewards(int v)
+{
+    if (SaveGame* s = Instance()) s->m_PendingCircleRewards = std::max(0, v);
+}
+int SaveGame::GetPendingCircleRewards()
+{
+    return Instance() ? Instance()->m_PendingCircleRewards : 0;
+}
+
+void SaveGame::AddRewardCoins(int amount)
+{
+    SaveGame* s = Instance();
+    if (!s) return;
+    s->m_Coins += amount;
+    s->m_PendingCircleRewards = std::max(0, s->m_PendingCircleRewards - 1);
+}
+
+int SaveGame::PayPendingCircleRewards()
+{
+    SaveGame* s = Instance();
+    if (!s || s->m_PendingCircleRewards <= 0) return 0;
+    const int paid = s->m_PendingCircleRewards;
+    s->m_Coins += paid * kCircleRewardCoins;
+    s->m_PendingCircleRewards = 0;
+    return paid;
 }
 
 int SaveGame::GetCurrentCoins()

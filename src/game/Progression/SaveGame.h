@@ -54,6 +54,12 @@ public:
     int m_ScrewUnlock_05 = 0;
     int m_ScrewUnlock_06 = 0;
     int m_GalleryNextUnlockIndex = -1;
+    /// Full star circles whose coins are not paid yet. A level end saves them together with the
+    /// emptied circle and the raised level number; each paid reward takes one off in the same save.
+    int m_PendingCircleRewards = 0;
+
+    /// Coins of one full star circle.
+    static constexpr int kCircleRewardCoins = 25;
 
     /// Price of the next purchase of a kind once k of its five lockable items are unlocked.
     static constexpr std::array<int, 5> m_WoodUnlockCost{25, 100, 250, 500, 750};
@@ -75,6 +81,16 @@ public:
     static void SetCurrentLevel(int iNewLevel);
     static void SetCurrentStars(int iNewStars);
     static void SetGalleryNextUnlockIndex(int index);
+    /// Negative values read as 0.
+    static void SetPendingCircleRewards(int count);
+    /// 0 without a save game.
+    static int GetPendingCircleRewards();
+    /// A circle reward's coins arrive: adds them and takes one waiting reward off (in memory; the
+    /// caller saves, so coins and the waiting count always change in one write).
+    static void AddRewardCoins(int amount);
+    /// Pays every waiting circle reward at once (a reward left by a game closed at the level end);
+    /// answers how many were paid. In memory; the caller saves.
+    static int PayPendingCircleRewards();
 
     /// Without a save game: coins and screw 0, the others -1.
     static int GetCurrentCoins();

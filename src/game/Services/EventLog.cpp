@@ -31,6 +31,9 @@ void Write(nlohmann::ordered_json& line)
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fputs(text.c_str(), s.file);
     std::fputc('\n', s.file);
+    // Each line reaches the file at once: a run stopped hard (a crash, SIGKILL) keeps every line
+    // written up to that moment, which is what a run's log is checked for.
+    std::fflush(s.file);
     ++s.lines;
 }
 

@@ -92,7 +92,7 @@ Routine PopupCoinReward::_AnimateCoin()
     UiTools::Restart(m_PositionTween.Get());
     co_await WaitSeconds{0.9f};
     Tollendal::Joinwright::UI::Screen_Main::m_TweenCoinsNow = true;
-    SaveGame::SetCurrentCoins(SaveGame::GetCurrentCoins() + m_Amount);
+    SaveGame::AddRewardCoins(m_Amount); // the coins and one waiting circle reward fewer, in one save
     SaveGame::Save();
     m_CoinsAdded = true;
     if (m_FadedOut) SceneObject::Destroy(&Object());

@@ -530,14 +530,19 @@ void ScreenSystem::OnLevelCompleted()
 
 // ---- tutorial fingers ----
 
-void ScreenSystem::ShowTutorialSwipeFinger(Vec3 fingerPos)
+void ScreenSystem::ShowTutorialSwipeFinger(Vec3 fingerPos, SceneObject* target, Camera* targetCamera)
 {
     ScreenSystem* s = s_Instance.Get();
     if (!s) return;
     SceneObject* object = s->SpawnUnderCamera(s->m_TutorialSwipeFinger);
     if (!object) return;
     // Read before the finger's first frame, where it moves there.
-    if (auto* finger = object->GetComponent<TutorialSwipeFinger>()) finger->m_FingerPosition = fingerPos;
+    if (auto* finger = object->GetComponent<TutorialSwipeFinger>())
+    {
+        finger->m_FingerPosition = fingerPos;
+        finger->m_Target = target;
+        finger->m_TargetCamera = targetCamera;
+    }
 }
 
 void ScreenSystem::ShowTutorialHoldFinger()

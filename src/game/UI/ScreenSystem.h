@@ -153,7 +153,10 @@ public:
     /// UI event: starts the main screen's level-end sequence.
     void OnLevelCompleted();
 
-    static void ShowTutorialSwipeFinger(Vec3 fingerPos);
+    /// The swipe ends on `target` as `targetCamera` shows it (the active outline); without them the
+    /// hand swipes straight up.
+    static void ShowTutorialSwipeFinger(Vec3 fingerPos, SceneObject* target = nullptr,
+                                        Camera* targetCamera = nullptr);
     static void ShowTutorialHoldFinger();
     static void ShowTutorialTapFinger(Vec3 fingerPos, float fRotation);
 

@@ -10,6 +10,8 @@
 #include "engine/ui/UiLocalization.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
+#include "engine/render/Camera.h"
+#include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
@@ -158,6 +160,14 @@ void Screen_Main::OnDisable()
 void Screen_Main::Start()
 {
     m_StarButton_Template = "UserInterface/StarButton";
+    // A game closed at a level end with a full circle still waiting: its coins are paid now.
+    if (const int paid = SaveGame::PayPendingCircleRewards(); paid > 0)
+    {
+        SaveGame::Save();
+        m_TweenCoinsNow = true;
+        Log::Info(Cat("[UI] ", paid, " circle reward(s) left waiting by the last run paid: +",
+                      paid * SaveGame::kCircleRewardCoins, " coins"));
+    }
     Engine::Get().Audio().PlayMusic("Music_Track_01");
     UpdateUIForNotch();
     if (!GameSettings::m_PrivacyPolicyAccepted)
@@ -224,6 +234,11 @@ void Screen_Main::UpdatePieceCount()
 
 void Screen_Main::OnNewLevelLoaded()
 {
+    ResetPlankCycle();
+    SetActive(m_NextLevelButtonSingle, false);
+    m_LevelEndSaved = false;
+    m_NextLevelPressed = false;
+    m_CollectTapped = false;
     UpdatePieceCount();
     Level::MoveGameboardIn();
     m_AllShapeButtons.clear();
@@ -252,6 +267,31 @@ void Screen_Main::OnNewLevelLoaded()
                   " coins"));
 }
 
+void Screen_Main::ResetPlankCycle()
+{
+    // A level ended early (F3) while a plank was being screwed leaves the cycle half way: without
+    // this the next level's first plank would screw itself in without a press.
+    m_ScrewButtonPressed = false;
+    m_ScrewingUntilIn = false;
+    m_ScrewButtonBarVisible = false;
+    m_ShapesBarHidden = false;
+    m_ShowScrewButtonBar = false;
+    m_HideShapesBar = false;
+    SetActive(m_ScrewButtonBar, false);
+    if (TweenPosition* meter = m_ScrewButtonTween.Get()) meter->SetEnabled(true);
+    if (TweenAlpha* fade = m_ShapesBarFadeTween.Get()) fade->SetEnabled(false);
+    SetAlphaOn(m_ShapesBarFadeTween.Get(), 1);
+    Level::StopScrewing();
+}
+
+void Screen_Main::SetShapesBarTouchable(bool touchable)
+{
+    // A bar fading out or faded out is invisible to the player: it takes no drags. One fading in may.
+    for (const auto& h : m_AllShapeButtons)
+        if (ShapeButton* b = h.Get())
+            if (auto* drag = b->Object().GetComponent<UiDragDropItem>()) drag->SetEnabled(touchable);
+}
+
 void Screen_Main::ShowSwipeTutorial()
 {
     if (!GameSettings::m_ShowMoveShapeTutorial) return;
@@ -259,7 +299,14 @@ void Screen_Main::ShowSwipeTutorial()
     Vec3 pos(0);
     for (const auto& h : m_AllShapeButtons)
         if (ShapeButton* b = h.Get(); b && b->m_PieceIndex == piece) pos = b->GetTransform().Position();
-    ScreenSystem::ShowTutorialSwipeFinger(pos);
+    // The hand swipes from the shape's button to its outline on the board.
+    SceneObject* outline = nullptr;
+    for (Gameplay::ChalkOutline* o : Level::GetActiveOutlines())
+        if (o && o->m_ParentPlank && o->m_ParentPlank->m_PieceIndex == piece) outline = &o->Object();
+    Camera* cam = Camera::Main();
+    if (!cam)
+        if (GameController* gc = GameController::Instance()) cam = gc->GetGameCamera();
+    ScreenSystem::ShowTutorialSwipeFinger(pos, outline, cam);
 }
 
 void Screen_Main::PieceDroppedCorrectly()
@@ -333,10 +380,12 @@ void Screen_Main::SetLabels()
 
 void Screen_Main::FadeOutShapesBar()
 {
+    SetShapesBarTouchable(false);
     FadeTween(m_ShapesBarTween.Get(), 1, 0);
 }
 void Screen_Main::FadeInShapesBar()
 {
+    SetShapesBarTouchable(true);
     FadeTween(m_ShapesBarTween.Get(), 0, 1);
 }
 void Screen_Main::FadeOutStarsBar()
@@ -421,6 +470,7 @@ void Screen_Main::Refresh()
         else
         {
             m_ShapesBarHidden = true;
+            SetShapesBarTouchable(false);
             FadeTween(m_ShapesBarFadeTween.Get(), 1, 0);
             SetAlphaOn(m_ShapesBarFadeTween.Get(), 1);
         }
@@ -522,6 +572,7 @@ void Screen_Main::PlankScrewedIn(Gameplay::Plank* plankThatWasFinished)
     m_HideShapesBar = false;
     if (TweenPosition* meter = m_ScrewButtonTween.Get()) meter->SetEnabled(true);
     SetActive(m_ShapesBar, true);
+    SetShapesBarTouchable(true);
     FadeTween(m_ShapesBarFadeTween.Get(), 0, 1);
     SetAlphaOn(m_ShapesBarFadeTween.Get(), 0);
     Level::StopScrewing();
@@ -550,10 +601,19 @@ void Screen_Main::OpenScrewWindow()
 
 void Screen_Main::OnButtonNextLevel()
 {
+    // One press per level end, and only once the level end has saved the finished level: a second
+    // press (or a stale button) must not skip a level.
+    if (m_NextLevelPressed || !m_LevelEndSaved) return;
+    m_NextLevelPressed = true;
     GameSettings::SaveSettings();
-    SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
     SaveGame::Save();
     StartRoutine(_OnButtonNextLevel());
+}
+
+void Screen_Main::ShowNextLevelButton()
+{
+    if (m_LevelEndSaved && !m_NextLevelPressed && !m_CollectRewardAllowed)
+        SetActive(m_NextLevelButtonSingle, true);
 }
 
 Routine Screen_Main::_OnButtonNextLevel()
@@ -605,6 +665,9 @@ void Screen_Main::PlayLevelEndAnimations()
         t->ResetToBeginning();
         t->Sample(0);
     }
+    m_LevelEndSaved = false;
+    m_NextLevelPressed = false;
+    m_CollectTapped = false;
     m_LevelEnd = StartRoutine(_PlayLevelEndAnimation());
 }
 
@@ -651,6 +714,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     co_await WaitSeconds{0.1f};
 
     int iNextStarTarget = 0;
+    int circles = 0; // full circles of this level end
     m_CircleFull = false;
     const std::vector<Handle<StarButton>> stars = m_AllStarButtons;
     for (const auto& h : stars)
@@ -679,6 +743,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
             Engine::Get().Audio().PlaySound("gallery_unlock");
             m_CollectRewardAllowed = true;
             ++m_PendingRewards;
+            ++circles;
             SetActive(m_RewardPrompt, true);
             if (UiSparkle* fx = m_RewardFX.Get())
             {
@@ -696,16 +761,24 @@ Routine Screen_Main::_PlayLevelEndAnimation()
         }
     }
 
-    // Every full circle has been paid above, so the count kept is what lies beyond the last one.
+    // Every full circle has been rewarded above, so the count kept is what lies beyond the last one.
     int s = iCurrentStars + iNumPieces;
     if (n > 0) s %= n;
+    // One write holds the whole level end: the stars left in the circle, the circle rewards whose
+    // coins are still to come, and the finished level (the next start opens the next level, whether
+    // or not "Next" was pressed). A game closed at any moment thus keeps every star and coin and
+    // replays nothing it has finished, and counts nothing twice.
     SaveGame::SetCurrentStars(s);
+    SaveGame::SetPendingCircleRewards(SaveGame::GetPendingCircleRewards() + circles);
+    SaveGame::SetCurrentLevel(SaveGame::GetCurrentLevel() + 1);
     SaveGame::Save();
+    m_LevelEndSaved = true;
     Log::Info(Cat("[UI] level end: ", iNumPieces, " stars earned, ", s, " of ", n, " in the circle",
                   m_CollectRewardAllowed ? ", a circle reward waits" : ""));
+    if (m_CollectTapped) CollectReward(); // tapped while the stars were still flying
     co_await WaitSeconds{0.1f};
 
-    if (!m_CollectRewardAllowed) SetActive(m_NextLevelButtonSingle, true);
+    ShowNextLevelButton();
 }
 
 void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
@@ -717,6 +790,18 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
         Log::Debug("No yet feedback!");
         return;
     }
+    // The reward is paid once the level end has saved it; a tap before that is kept until then.
+    if (!m_LevelEndSaved)
+    {
+        m_CollectTapped = true;
+        return;
+    }
+    CollectReward();
+}
+
+void Screen_Main::CollectReward()
+{
+    m_CollectTapped = false;
     m_CollectRewardAllowed = false;
     SetActive(m_RewardPrompt, false);
     if (UiSparkle* fx = m_RewardFX.Get())
@@ -724,7 +809,7 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
         fx->Stop();
         fx->Object().SetActive(false);
     }
-    SetActive(m_NextLevelButtonSingle, true);
+    ShowNextLevelButton();
     SetActive(m_StarsBar, false);
     if (AlphaOf(m_StarsCircle.Get()) > 0) FadeTween(m_StarsCircleTweenAlpha.Get(), 1, 0);
     SetActive(m_StarsCircle, false);

@@ -167,12 +167,21 @@ public:
 private:
     void ShowSwipeTutorial();
     void DisableWaitBlocker();
+    /// Clears what a plank cycle left behind (a level ended while a plank was being screwed).
+    void ResetPlankCycle();
+    /// Whether the shape buttons take drags (not while the bar fades out or is faded out).
+    void SetShapesBarTouchable(bool touchable);
     void Refresh();
     void SetLabels();
     void SetGalleryProgressBar(float fGalleryProgress);
     void SetPercentageLabel();
     int SlotCount() const { return int(m_AllStarCircleButtons.size()); }
     StarCircleButton* SlotAt(int i) const;
+    /// Pays the waiting circle reward(s) and shows the next-level button.
+    void CollectReward();
+    /// Shows the next-level button, once per level end: after the level end has been saved, while
+    /// no reward waits and before "Next" was pressed.
+    void ShowNextLevelButton();
     Routine _FadeOutScrewButton();
     Routine _OnButtonNextLevel();
     Routine _PlayLevelEndAnimation();
@@ -191,6 +200,11 @@ private:
     bool m_HighlightReward = false;
     bool m_CollectRewardAllowed = false;
     int m_PendingRewards = 0;
+    /// The level end has saved its stars, rewards and the finished level.
+    bool m_LevelEndSaved = false;
+    bool m_NextLevelPressed = false;
+    /// The reward meter was tapped before the level end had saved.
+    bool m_CollectTapped = false;
     bool m_ExtraTutorialActive = false;
     float m_ShownProgress = 0;
     /// Screen size and safe area the edge-anchored parts were placed for.

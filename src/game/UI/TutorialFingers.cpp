@@ -2,8 +2,11 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiControls.h"
+#include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
 
 // ---- tap ----
@@ -47,11 +50,39 @@ void TutorialSwipeFinger::OnEnable()
 void TutorialSwipeFinger::Start()
 {
     GetTransform().SetPosition(m_FingerPosition);
+    Update();
+}
+
+bool TutorialSwipeFinger::SwipeEnd(Vec3& end) const
+{
+    const SceneObject* target = m_Target.Get();
+    const Camera* cam = m_TargetCamera.Get();
+    const UiCamera* ui = UiCamera::For(Object());
+    if (!target || !cam || !ui || !ui->Root()) return false;
+    Vec3 world = target->GetTransform().Position();
+    const MeshFilter* filter = target->GetComponent<MeshFilter>();
+    if (!filter) filter = target->GetComponentInChildren<MeshFilter>(true);
+    if (filter && filter->mesh)
+        world = filter->GetTransform().TransformPoint(filter->mesh->GetBounds().center);
+    const Vec3 screen = cam->WorldToScreenPoint(world);
+    if (!(screen.z > 0.0f)) return false; // behind the camera
+    const Vec2 uiPoint = ui->ScreenToUi({screen.x, screen.y});
+    const Vec3 uiWorld = ui->Root()->GetTransform().TransformPoint(Vec3(uiPoint, 0.0f));
+    end = GetTransform().InverseTransformPoint(uiWorld);
+    end.z = 0.0f;
+    return true;
 }
 
 void TutorialSwipeFinger::Update()
 {
-    if (sPlayerCompletedMove) SceneObject::Destroy(&Object());
+    if (sPlayerCompletedMove)
+    {
+        SceneObject::Destroy(&Object());
+        return;
+    }
+    Vec3 end;
+    if (!SwipeEnd(end)) return;
+    if (auto* swipe = UiTools::FindTween<TweenPosition>(Object(), "Swipe")) swipe->to = end;
 }
 
 // ---- hold ----

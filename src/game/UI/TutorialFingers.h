@@ -7,6 +7,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+class Camera;
+class SceneObject;
 class TweenScale;
 class UiProgressBar;
 class UiSprite;
@@ -44,10 +46,17 @@ public:
 
     /// World position where the swipe starts (a shape button's position).
     Vec3 m_FingerPosition{0};
+    /// Where the swipe ends: the middle of this object's mesh (the active chalk outline) where
+    /// `m_TargetCamera` shows it on the screen. Without them the hand moves straight up.
+    Handle<SceneObject> m_Target;
+    Handle<Camera> m_TargetCamera;
 
     void OnEnable() override;
     void Start() override;
+    /// Follows the target's place on the screen (the board may still be sliding in).
     void Update() override;
+    /// The end of the swipe in the finger's own UI frame, or false without a target on screen.
+    bool SwipeEnd(Vec3& end) const;
 };
 
 /// Shows pressing and holding, with a bar that fills while the hand holds.

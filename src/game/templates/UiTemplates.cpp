@@ -473,7 +473,7 @@ void BuildMainScreen(SceneObject& root)
     screwWidget->SetSize({1080, 420});
     auto* collider = screwBar->AddComponent<UiCollider>();
     screwBar->AddComponent<UiEventListener>();
-    Label("Hint", screwBar, {0, 130}, {900, 90}, 52, Rgba::White(), 40, "@HoldToScrew");
+    Label("Hint", screwBar, {0, 130}, {900, 90}, 52, Rgba::White(), 40, "@TapToScrew");
     Sprite("MeterShadow", screwBar, {0, -6}, "meter", {760, 84}, Rgba(0, 0, 0, 0.25f), 40, true);
     Sprite("Meter", screwBar, {0, 0}, "meter", {750, 74}, Rgba::White(), 41, true);
     Sprite("Centre", screwBar, {0, 0}, "white", {8, 92}, Rgba(1, 1, 1, 0.85f), 42);

@@ -280,3 +280,56 @@ TEST_F(MixerAudioTest, BadManifestIsReportedAndOnlyOneBackendOpens)
     EXPECT_EQ(log.Count(LogLevel::Warning, "\"hum\" has a non-boolean setting \"loop\""), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "entry \"beep\" must be an object"), 1);
 }
+
+TEST_F(MixerAudioTest, OpenedInTheBackgroundItKeepsEveryRequestUntilTheDeviceIsOpen)
+{
+    // Requests made before the device opens: they hold until it does (there is no way to hold the
+    // thread here, so whatever came after it opened was played directly: both end the same).
+    auto background = std::make_unique<BackgroundMixerAudio>(m_dir.string());
+    BackgroundMixerAudio& b = *background;
+    AudioHandle loop = b.PlaySound("hum", 1.0f, 0.0f);
+    AudioHandle stopped = b.PlaySound("long", 1.0f, 0.0f);
+    AudioHandle later = b.PlaySound("beep", 1.0f, 0.3f);
+    b.PlayMusic("tune");
+    ASSERT_NE(loop, 0);
+    EXPECT_TRUE(b.IsPlaying(loop)) << "queued or playing";
+    b.StopSound(stopped);
+    EXPECT_FALSE(b.IsPlaying(stopped));
+    EXPECT_TRUE(b.IsMusicPlaying());
+    EXPECT_EQ(CreateMixerAudio(m_dir.string()), nullptr) << "one mixer backend at a time";
+
+    audio = std::move(background);
+    ASSERT_TRUE(TickUntil(*audio, [&] { return b.Ready(); }, 5.0)) << "the dummy device never opened";
+    EXPECT_FALSE(b.Failed());
+    EXPECT_TRUE(b.IsPlaying(loop)) << "the loop from sounds.json plays";
+    EXPECT_FALSE(b.IsPlaying(stopped));
+    EXPECT_TRUE(b.IsMusicPlaying());
+    EXPECT_TRUE(TickUntil(*audio, [&] { return !b.IsPlaying(later); }, 3.0)) << "the delayed beep played and ended";
+    b.StopSound(loop);
+    EXPECT_FALSE(b.IsPlaying(loop));
+
+    audio.reset();
+    Open(); // the device was given back
+}
+
+TEST_F(MixerAudioTest, OpenedInTheBackgroundMutedItQueuesNothingAndAFailedDeviceStaysSilent)
+{
+    {
+        BackgroundMixerAudio b(m_dir.string());
+        b.SetEffectsMuted(true);
+        EXPECT_EQ(b.PlaySound("beep"), 0);
+        EXPECT_TRUE(b.AreEffectsMuted());
+        ASSERT_TRUE(TickUntil(b, [&] { return b.Ready(); }, 5.0));
+        EXPECT_TRUE(b.AreEffectsMuted()) << "the switch reached the device";
+        EXPECT_EQ(b.PlaySound("beep"), 0);
+    }
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log::Capture log;
+    BackgroundMixerAudio b(m_dir.string());
+    b.PlaySound("beep");
+    EXPECT_TRUE(TickUntil(b, [&] { return b.Failed(); }, 5.0));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "runs without sound"), 1);
+    EXPECT_EQ(b.PlaySound("beep"), 0);
+    EXPECT_FALSE(b.IsMusicPlaying());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}

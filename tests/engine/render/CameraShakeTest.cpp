@@ -109,3 +109,20 @@ TEST_F(CameraShakeTest, HoldsStillWhileTheGameIsPausedAndLetsGoWhenDisabled)
     shake->SetEnabled(false);
     EXPECT_EQ(cam->LocalPosition(), rest);
 }
+
+TEST_F(CameraShakeTest, AThousandShakesOfATiltedCameraLeaveItExactlyAtRest)
+{
+    // The game camera looks down at the board at an angle; its rest rotation is not a round value.
+    const Quat tilt = Math::Euler(31.7f, 4.3f, 0.0f);
+    cam->SetLocalRotation(tilt);
+    const Quat restRot = cam->LocalRotation();
+    for (int i = 0; i < 1000; ++i)
+    {
+        shake->Shake();
+        Step(1 + i % 7, kDt); // shakes overlap, some frames see two or three at once
+    }
+    Step(60, kDt);
+    EXPECT_EQ(shake->ActiveShakes(), 0);
+    EXPECT_EQ(cam->LocalPosition(), rest);
+    EXPECT_EQ(cam->LocalRotation(), restRot);
+}

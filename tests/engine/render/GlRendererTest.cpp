@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 using EngineTesting::EngineTest;
 
@@ -331,8 +332,14 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     engine.SetUiDrawSource(&ui);
     cover(1.0f);
     Step();
-    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "only the overlay is drawn";
+    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "the first frame draws only the overlay";
+    cover(1.0f);
+    ui.data.batches[0].vertices[0].color.r = 0.21f; // a change, so the frame is drawn
+    Step();
+    // Later ones warm the scene up behind it: drawn once clipped to a pixel the overlay covers.
+    EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
+    EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
     cover(0.5f);
     Step();
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
@@ -392,4 +399,45 @@ TEST_F(GlRendererTest, AMinifiedTextureReadsItsMipChain)
             const Pixel p = At(kSize / 2 + dx, kSize / 2 + dy);
             EXPECT_NEAR(p.r, 128, 12) << dx << "," << dy;
         }
+}
+
+TEST_F(GlRendererTest, AFrameThatShowsNothingNewIsNeitherDrawnNorPresented)
+{
+    int presents = 0;
+    SdlWindow* w = window.get();
+    bool exposed = false;
+    auto r = std::make_unique<GlRenderer>(GlSurface{[w, &presents]
+                                                    {
+                                                        ++presents;
+                                                        w->Present();
+                                                    },
+                                                    [w](int i) { return w->SetSwapInterval(i); },
+                                                    [w] { return w->DrawableSize(); },
+                                                    [&exposed] { return std::exchange(exposed, false); }});
+    gl = r.get();
+    gl->SetKeepFrames(true);
+    engine.SetRenderer(std::move(r));
+    MeshRenderer* quad = AddQuad("quad", Rgba(1, 0, 0), 0.5f);
+    Step();
+    EXPECT_EQ(presents, 1);
+    Step();
+    Step();
+    EXPECT_EQ(presents, 1) << "nothing changed";
+    EXPECT_FALSE(gl->LastFrameDrawn());
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(255, 0, 0)) << "the kept frame still holds the picture";
+
+    quad->SharedMaterial()->SetColor(Rgba(0, 1, 0));
+    Step();
+    EXPECT_EQ(presents, 2);
+    EXPECT_TRUE(gl->LastFrameDrawn());
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(0, 255, 0));
+    exposed = true; // the window lost its contents
+    Step();
+    EXPECT_EQ(presents, 3);
+    gl->RequestRedraw();
+    Step();
+    EXPECT_EQ(presents, 4);
+    gl->SetSkipUnchangedFrames(false);
+    Step();
+    EXPECT_EQ(presents, 5);
 }

@@ -70,7 +70,7 @@ TEST_F(LevelLoaderTest, AfterTheStartOrderLevelsAreRandomAndNeverRepeatBackToBac
     for (int i = 0; i < 60; ++i)
     {
         LevelLoader::LoadNextLevel(); // the game scene alone moves the number on itself
-        EXPECT_EQ(SaveGame::GetCurrentLevel(), 4 + i);
+        EXPECT_EQ(LevelLoader::GetLevelNumber(), 4 + i);
         const std::string now = OnStage(loader);
         EXPECT_NE(now, previous) << "draw " << i;
         seen.insert(now);
@@ -78,6 +78,9 @@ TEST_F(LevelLoaderTest, AfterTheStartOrderLevelsAreRandomAndNeverRepeatBackToBac
         Step(1, kDt);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"A", "B", "C", "D", "E"}));
+    // ... in memory only: a designer running the game scene leaves the player's progress alone.
+    EXPECT_EQ(SaveGame::GetCurrentLevel(), 3);
+    EXPECT_FALSE(engine.Preferences().HasKey("CurrentLevel"));
 }
 
 TEST_F(LevelLoaderTest, TheOldLevelIsGoneWhenLoadNextLevelReturns)

@@ -85,11 +85,40 @@ TEST_F(LevelTest, VibrationSoftensAndSharpensAsThePlankGoesIn)
         Level::ScrewActivePlank(Screw::PERFECT);
         engine.Step(0.25f);
     }
+    engine.Step(0.25f); // the plank's own step finishes it
     const int requests = Haptics().CountOp("continuous");
     Level::ScrewActivePlank(Screw::PERFECT); // p = 1: handed over, no vibration
     EXPECT_EQ(Haptics().CountOp("continuous"), requests);
     EXPECT_EQ(CountEvents("PlankScrewedIn"), 1);
     EXPECT_EQ(Level::GetActivePlank(), nullptr);
+}
+
+TEST_F(LevelTest, AFinishedPieceIsReportedBeforeItsPlankIsHandedOver)
+{
+    // Held every frame as the screw button does, at each frame length: "OnPieceCompleted" comes
+    // first, "PlankScrewedIn" (and the next outline) after it, once per plank.
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f, 0.1f})
+    {
+        SCOPED_TRACE(dt);
+        uiEvents.clear();
+        SceneObject* root = LoadLevel(RecordWithScrews({1, 2, 3}));
+        for (int guard = 0; guard < 3 && Level::GetActiveOutlinePieceIndex() >= 0; ++guard)
+        {
+            ASSERT_NE(DropActivePiece(), nullptr);
+            for (int i = 0; i < 2000 && Level::GetActivePlank(); ++i)
+            {
+                Level::ScrewActivePlank(Screw::PERFECT);
+                engine.Step(dt);
+            }
+        }
+        std::vector<std::string> order;
+        for (const auto& e : uiEvents)
+            if (e.first == "OnPieceCompleted" || e.first == "PlankScrewedIn") order.push_back(e.first);
+        EXPECT_EQ(order, (std::vector<std::string>{"OnPieceCompleted", "PlankScrewedIn", "OnPieceCompleted",
+                                                   "PlankScrewedIn", "OnPieceCompleted", "PlankScrewedIn"}));
+        SceneObject::DestroyImmediate(root);
+        engine.Step(dt);
+    }
 }
 
 TEST_F(LevelTest, ReleasingF3CompletesTheLevelWithAllItsEffects)

@@ -75,18 +75,28 @@ TEST_F(PlankTest, StoredWaitingPoseTurnsToTheNearestQuarter)
 TEST_F(PlankTest, HoverTintsOnlyForTheMatchingUnplacedPiece)
 {
     Plank* p = BarePlank();
-    const Rgba standard(0.5f, 0.5f, 0.5f, 0.8f);
-    PlankTestAccess::SetStandardColor(*p, standard);
     p->ActivateOutline();
     engine.Step(kDt); // the outline finds its renderer
     ChalkOutline* outline = p->GetOutline();
     ASSERT_NE(outline, nullptr);
+    // With the outline's own tint, hovering the matching shape shows: the outline changes colour.
+    const Rgba unhovered = outline->GetOutlineColor();
+    p->OnShapeHover(true, 2);
+    const Rgba hovered = outline->GetOutlineColor();
+    EXPECT_GT(std::abs(hovered.r - unhovered.r) + std::abs(hovered.g - unhovered.g) +
+                  std::abs(hovered.b - unhovered.b),
+              0.3f);
+    p->OnShapeHover(false, 2);
+    EXPECT_EQ(outline->GetOutlineColor(), unhovered);
+
+    const Rgba standard(0.5f, 0.5f, 0.5f, 0.8f);
+    PlankTestAccess::SetStandardColor(*p, standard);
     EXPECT_TRUE(outline->Object().ActiveSelf());
     EXPECT_EQ(outline->GetTransform().LocalPosition(), Vec3(1.0f, 0.02f, 2.0f));
     EXPECT_EQ(outline->Object().Parent(), p->Object().Parent()); // on the board, not the plank
 
     p->OnShapeHover(true, 2);
-    EXPECT_EQ(outline->GetOutlineColor(), Rgba(1, 1, 1, 1));
+    EXPECT_EQ(outline->GetOutlineColor(), Plank::kOutlineHoverTint);
     p->OnShapeHover(true, 1);
     EXPECT_EQ(outline->GetOutlineColor(), standard);
     p->OnShapeHover(true, 2);

@@ -155,6 +155,23 @@ TEST_F(ScrewTest, WithoutItsMovingPartTheScrewNeverGoesIn)
     EXPECT_FALSE(screw->CanBeDriven());
 }
 
+TEST_F(ScrewTest, AScrewOfZeroDepthIsInAtTheFirstRequestAndReadsFullProgress)
+{
+    // A template may leave the depth at 0.
+    SceneObject* root = SceneObject::Create("Screw");
+    moving = SceneObject::Create("Moving", root);
+    screw = root->AddComponent<Screw>();
+    screw->m_Screw = moving;
+    screw->m_ScrewDepth = 0.0f;
+    screw->m_ScrewDuration = 1.0f;
+    engine.Step(0.02f);
+    EXPECT_FLOAT_EQ(screw->GetScrewProgress(), 0.0f);
+    Hold(Screw::PERFECT, 0.02f);
+    EXPECT_TRUE(screw->IsCompleted());
+    EXPECT_FLOAT_EQ(screw->GetScrewProgress(), 1.0f) << "its plank must be able to finish";
+    EXPECT_FLOAT_EQ(screw->ProgressLastFrame(), 1.0f);
+}
+
 TEST_F(ScrewTest, DropsEightUnitsIntoItsHoleInAQuarterSecond)
 {
     SceneObject* marker = SceneObject::Create("Marker");

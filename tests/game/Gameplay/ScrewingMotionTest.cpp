@@ -72,7 +72,11 @@ TEST_F(ScrewingMotionTest, TwoScrewsBlendFromTheLastPivotPoseOverTheLastQuarter)
     EXPECT_GT(Distance(pivotPos, p->GetStartPosition()), 1e-3f); // the hinge has moved the plank
     EXPECT_LT(Distance(t.LocalPosition(), pivotPos), 1e-4f);     // k = 0 at P = 0.75
     Press(0.125f);                                               // P = 0.875: k = 0.5
-    EXPECT_LT(Distance(t.LocalPosition(), Math::Lerp(pivotPos, p->GetEndPosition(), 0.5f)), 1e-4f);
+    // Half way, except that the wood is lifted clear of the board where the blend would sink it.
+    const Vec3 blended = Math::Lerp(pivotPos, p->GetEndPosition(), 0.5f);
+    EXPECT_LT(Distance(t.LocalPosition() * Vec3(1, 0, 1), blended * Vec3(1, 0, 1)), 1e-4f);
+    EXPECT_GE(t.LocalPosition().y, blended.y - 1e-5f);
+    EXPECT_LT(t.LocalPosition().y, blended.y + 0.05f);
     EXPECT_LT(Math::Angle(t.LocalRotation(), Math::Lerp(pivotRot, p->GetEndRotation(), 0.5f)), 1e-2f);
     PressUntilFinished(p, 0.125f);
     EXPECT_TRUE(p->IsFinished());

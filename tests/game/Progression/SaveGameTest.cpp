@@ -55,7 +55,7 @@ TEST_F(SaveGameTest, AnEmptyStoreGivesTheFreshInstallation)
     }
 }
 
-TEST_F(SaveGameTest, SaveWritesExactlyTheEighteenKeysInOrderAndFlushes)
+TEST_F(SaveGameTest, SaveWritesEveryKeyInOrderAndFlushes)
 {
     Create();
     SaveGame::SetCurrentLevel(12);
@@ -73,6 +73,7 @@ TEST_F(SaveGameTest, SaveWritesExactlyTheEighteenKeysInOrderAndFlushes)
         {"Wood_Plywood", 0},    {"Wood_Plastic", 0}, {"Screw_01", 1},
         {"Screw_02", 0},        {"Screw_03", 0},     {"Screw_04", 0},
         {"Screw_05", 0},        {"Screw_06", 0},     {"GalleryNextUnlockIndex", -1},
+        {"PendingCircleRewards", 0},
     };
     EXPECT_EQ(reported, expected);
     EXPECT_EQ(prefs->flushes, 1);

@@ -4,7 +4,12 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/ui/UiControls.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiLabel.h"
+#include "engine/ui/UiRoot.h"
+#include "engine/ui/UiTools.h"
+#include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/Plank.h"
 #include "game/Gameplay/ShapeButton.h"
 #include "game/UI/Popups.h"
@@ -134,6 +139,90 @@ TEST_F(MainScreenTest, AnEarlyReleaseStillFinishesThePlank)
         [] { return Level::GetActivePlank() == nullptr || Screen_Main::m_HideShapesBar == false; }, 60 * 30));
     EXPECT_FALSE(Screen_Main::m_HideShapesBar); // "PlankScrewedIn" came: the shapes bar is back
     EXPECT_TRUE(main->m_ShapesBar->ActiveInHierarchy());
+}
+
+TEST_F(MainScreenTest, F3WhileScrewingLeavesNoScrewingForTheNextLevel)
+{
+    records = {{"First", 2, 1}, {"Second", 2, 1}};
+    Boot();
+    Screen_Main* main = Main();
+    ASSERT_TRUE(DropActiveShape());
+    PointerDown(ScreenPoint(*main->m_ScrewButtonBar) + Vec2(0, -40));
+    Seconds(0.2f);
+    engine.Input().TapKey(Key::F3); // the level ends with the screw button held
+    PointerUp();
+    ASSERT_TRUE(StepUntil([&] { return main->m_NextLevelButtonSingle->ActiveInHierarchy(); }, 60 * 15));
+    Click(*main->m_NextLevelButtonSingle);
+    ASSERT_TRUE(StepUntil([&] { return main->m_LabelCurrentLevel->Text() == "Level 2"; }, 60 * 3));
+    Frames(5);
+    EXPECT_FALSE(main->IsScrewButtonPressed());
+    ASSERT_TRUE(DropActiveShape());
+    Plank* plank = Level::GetActivePlank();
+    ASSERT_NE(plank, nullptr);
+    Seconds(2.0f);
+    EXPECT_EQ(plank->GetOverallProgressValue(), 0.0f) << "nobody pressed the screw button";
+    EXPECT_TRUE(main->m_ScrewButtonBar->ActiveInHierarchy());
+}
+
+TEST_F(MainScreenTest, AFadedShapesBarTakesNoDrags)
+{
+    Boot();
+    Screen_Main* main = Main();
+    ASSERT_TRUE(DropActiveShape());
+    ASSERT_TRUE(main->IsShapesBarHidden());
+    ShapeButton* other = nullptr;
+    for (const auto& h : main->ShapeButtons())
+        if (h && !h->WasAccepted()) other = h.Get();
+    ASSERT_NE(other, nullptr);
+    const Vec2 from = ScreenPoint(other->Object());
+    PointerDown(from);
+    for (int i = 1; i <= 5; ++i)
+    {
+        engine.Input().MovePointer(from + Vec2(0, 60.0f * float(i)));
+        Frames(1);
+        EXPECT_EQ(other->DraggedCopy(), nullptr) << "an invisible button was dragged";
+    }
+    PointerUp();
+    // Once the plank is in, the bar fades back in and takes drags again.
+    PointerDown(ScreenPoint(*main->m_ScrewButtonBar) + Vec2(0, -40));
+    PointerUp();
+    ASSERT_TRUE(StepUntil([&] { return !main->IsShapesBarHidden(); }, 60 * 30));
+    PointerDown(ScreenPoint(other->Object()));
+    engine.Input().MovePointer(ScreenPoint(other->Object()) + Vec2(0, 80));
+    Frames(1);
+    EXPECT_NE(other->DraggedCopy(), nullptr);
+    PointerUp();
+}
+
+TEST_F(MainScreenTest, TheScrewBarSaysTapInEveryLanguageAndATapDrivesThePlankIn)
+{
+    Boot();
+    Screen_Main* main = Main();
+    ASSERT_TRUE(DropActiveShape());
+    UiLabel* hint = nullptr;
+    for (UiLabel* l : main->m_ScrewButtonBar->GetComponentsInChildren<UiLabel>(true))
+        if (l->Object().Name() == "Hint") hint = l;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Key(), "@TapToScrew");
+    const std::vector<std::string> languages = UiLocalization::Languages();
+    EXPECT_EQ(languages.size(), 10u);
+    for (const std::string& language : languages)
+    {
+        const std::string text = UiLocalization::Text(language, "@TapToScrew");
+        EXPECT_FALSE(text.empty()) << language;
+        EXPECT_TRUE(language == "English" || text != UiLocalization::Text("English", "@TapToScrew")) << language;
+    }
+    UiLocalization::SetLanguage("English");
+    Frames(1);
+    EXPECT_EQ(hint->Text(), "Tap to screw");
+
+    // What the words promise: a tap of a tenth of a second drives the whole plank in.
+    Plank* plank = Level::GetActivePlank();
+    ASSERT_NE(plank, nullptr);
+    PointerDown(ScreenPoint(*main->m_ScrewButtonBar) + Vec2(0, -40));
+    Seconds(0.1f);
+    PointerUp();
+    ASSERT_TRUE(StepUntil([&] { return plank->IsFinished(); }, 60 * 10));
 }
 
 TEST_F(MainScreenTest, DataUsageNoticeNeedsItsToggleBeforeOkay)
@@ -334,7 +423,32 @@ TEST_F(MainScreenTest, TutorialFingersLeaveWhenTheMoveIsDone)
     Boot();
     SceneObject* cam = ScreenSystem::GetUICameraObject();
     Seconds(1.6f); // the swipe finger comes 1.5 s after the level
-    EXPECT_EQ(cam->GetComponentsInChildren<TutorialSwipeFinger>().size(), 1u);
+    auto swipes = cam->GetComponentsInChildren<TutorialSwipeFinger>();
+    ASSERT_EQ(swipes.size(), 1u);
+
+    // It swipes from the active piece's button to that piece's outline on the board.
+    const int piece = Level::GetActiveOutlinePieceIndex();
+    SceneObject* button = nullptr;
+    for (const auto& h : Main()->ShapeButtons())
+        if (h && h->m_PieceIndex == piece) button = &h->Object();
+    ASSERT_NE(button, nullptr);
+    auto* swipe = UiTools::FindTween<TweenPosition>(swipes[0]->Object(), "Swipe");
+    ASSERT_NE(swipe, nullptr);
+    SceneObject* outline = nullptr;
+    for (auto* o : Level::GetActiveOutlines())
+        if (o && o->m_ParentPlank->m_PieceIndex == piece) outline = &o->Object();
+    ASSERT_NE(outline, nullptr);
+    const MeshFilter* filter = outline->GetComponentInChildren<MeshFilter>(true);
+    const Vec3 outlineMiddle = filter->GetTransform().TransformPoint(filter->mesh->GetBounds().center);
+    const Vec3 outlineOnScreen = Camera::Main()->WorldToScreenPoint(outlineMiddle);
+    auto onScreen = [&](Vec3 local)
+    {
+        const Vec3 world = swipes[0]->GetTransform().TransformPoint(local);
+        UiCamera* ui = UiCamera::For(swipes[0]->Object());
+        return ui->UiToScreen(Vec2(ui->Root()->GetTransform().InverseTransformPoint(world)));
+    };
+    EXPECT_LT(glm::length(onScreen(Vec3(0)) - ScreenPoint(*button)), 2.0f) << "starts on the shape's button";
+    EXPECT_LT(glm::length(onScreen(swipe->to) - Vec2(outlineOnScreen)), 2.0f) << "ends on its outline";
 
     // Dragging the shape removes it; after the drop the tap finger points at the screw button.
     ASSERT_TRUE(DropActiveShape());

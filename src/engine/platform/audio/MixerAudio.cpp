@@ -398,6 +398,56 @@ private:
 };
 } // namespace
 
+struct OpenedDevice
+{
+    bool ok = false;
+    bool ownsMixInit = false;
+    std::string failure; ///< what to warn about when !ok
+};
+
+namespace
+{
+/// Opens SDL's audio and the mixer's device: the slow part (drivers are probed, a server may be
+/// asked). Logs nothing, so it can run on any thread.
+OpenedDevice OpenDevice()
+{
+    OpenedDevice d;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        d.failure = Cat("[Audio] No audio device (", SDL_GetError(), "); the game runs without sound");
+        return d;
+    }
+    d.ownsMixInit = (Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) != 0;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    {
+        d.failure = Cat("[Audio] Cannot open an audio device (", Mix_GetError(), "); the game runs without sound");
+        if (d.ownsMixInit) Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return d;
+    }
+    d.ok = true;
+    return d;
+}
+
+void CloseDevice(const OpenedDevice& d)
+{
+    if (!d.ok) return;
+    Mix_CloseAudio();
+    if (d.ownsMixInit) Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::unique_ptr<MixerAudio> AdoptDevice(const OpenedDevice& d, const std::string& soundFolder)
+{
+    if (Mix_AllocateChannels(kMixerEffectChannels) != kMixerEffectChannels)
+        Log::Warning(Cat("[Audio] The mixer did not give ", kMixerEffectChannels, " channels"));
+    std::error_code ec;
+    if (!fs::is_directory(soundFolder, ec))
+        Log::Warning(Cat("[Audio] The sound folder ", soundFolder, " does not exist; every sound will be missing"));
+    return std::make_unique<MixerAudio>(soundFolder, d.ownsMixInit);
+}
+} // namespace
+
 std::unique_ptr<IAudio> CreateMixerAudio(const std::string& soundFolder)
 {
     if (s_mixerAlive)
@@ -405,26 +455,182 @@ std::unique_ptr<IAudio> CreateMixerAudio(const std::string& soundFolder)
         Log::Warning("[Audio] A mixer backend is already open; a second one is not created");
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const OpenedDevice d = OpenDevice();
+    if (!d.ok)
     {
-        Log::Warning(Cat("[Audio] No audio device (", SDL_GetError(), "); the game runs without sound"));
+        Log::Warning(d.failure);
         return nullptr;
     }
-    bool ownsMixInit = (Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) != 0;
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
-    {
-        Log::Warning(
-            Cat("[Audio] Cannot open an audio device (", Mix_GetError(), "); the game runs without sound"));
-        if (ownsMixInit) Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    if (Mix_AllocateChannels(kMixerEffectChannels) != kMixerEffectChannels)
-        Log::Warning(Cat("[Audio] The mixer did not give ", kMixerEffectChannels, " channels"));
-    std::error_code ec;
-    if (!fs::is_directory(soundFolder, ec))
-        Log::Warning(
-            Cat("[Audio] The sound folder ", soundFolder, " does not exist; every sound will be missing"));
     s_mixerAlive = true;
-    return std::make_unique<MixerAudio>(soundFolder, ownsMixInit);
+    return AdoptDevice(d, soundFolder);
+}
+
+// ---------------------------------------------------------------- opened in the background
+
+BackgroundMixerAudio::BackgroundMixerAudio(std::string soundFolder) : m_folder(std::move(soundFolder))
+{
+    if (s_mixerAlive)
+    {
+        Log::Warning("[Audio] A mixer backend is already open; this one stays silent");
+        m_failed = true;
+        m_opening = false;
+        return;
+    }
+    s_mixerAlive = true;
+    m_device = std::make_shared<OpenedDevice>();
+    m_thread = std::thread(
+        [this, device = m_device]
+        {
+            *device = OpenDevice();
+            SDL_TLSCleanup(); // SDL's error text of this thread (the messages were copied)
+            m_opened.store(true, std::memory_order_release);
+        });
+}
+
+BackgroundMixerAudio::~BackgroundMixerAudio()
+{
+    if (m_thread.joinable()) m_thread.join();
+    if (m_real)
+        m_real.reset(); // closes the device and frees the mixer for another backend
+    else if (m_opening)
+    {
+        CloseDevice(*m_device); // opened but never used
+        s_mixerAlive = false;
+    }
+}
+
+bool BackgroundMixerAudio::Ready()
+{
+    if (!m_opening) return m_real != nullptr;
+    if (!m_opened.load(std::memory_order_acquire)) return false;
+    m_thread.join();
+    m_opening = false;
+    if (!m_device->ok)
+    {
+        Log::Warning(m_device->failure);
+        m_failed = true;
+        m_queue.clear();
+        s_mixerAlive = false;
+        return false;
+    }
+    m_real = AdoptDevice(*m_device, m_folder);
+    m_real->SetEffectsMuted(m_muted);
+    m_real->SetMusicEnabled(m_musicEnabled);
+    m_real->SetPaused(m_paused);
+    if (!m_musicTrack.empty()) m_real->PlayMusic(m_musicTrack);
+    for (const Pending& p : m_queue)
+        if (AudioHandle real = m_real->PlaySound(p.event, p.volume, std::max(0.0f, p.delay))) m_handles[p.handle] = real;
+    m_queue.clear();
+    return true;
+}
+
+AudioHandle BackgroundMixerAudio::NextHandle()
+{
+    AudioHandle h = m_nextHandle++;
+    if (m_nextHandle <= 0) m_nextHandle = 1;
+    return h;
+}
+
+AudioHandle BackgroundMixerAudio::Real(AudioHandle handle) const
+{
+    auto it = m_handles.find(handle);
+    return it == m_handles.end() ? 0 : it->second;
+}
+
+AudioHandle BackgroundMixerAudio::PlaySound(std::string_view event, float volume, float delay)
+{
+    if (Ready())
+    {
+        const AudioHandle real = m_real->PlaySound(event, volume, delay);
+        if (real == 0) return 0;
+        const AudioHandle h = NextHandle();
+        m_handles[h] = real;
+        return h;
+    }
+    if (m_failed || m_muted) return 0;
+    const AudioHandle h = NextHandle();
+    m_queue.push_back({h, std::string(event), volume, delay > 0.0f ? delay : 0.0f});
+    return h;
+}
+
+void BackgroundMixerAudio::StopSound(AudioHandle handle)
+{
+    if (Ready())
+    {
+        if (AudioHandle real = Real(handle)) m_real->StopSound(real);
+        m_handles.erase(handle);
+        return;
+    }
+    std::erase_if(m_queue, [&](const Pending& p) { return p.handle == handle; });
+}
+
+bool BackgroundMixerAudio::IsPlaying(AudioHandle handle) const
+{
+    if (handle == 0) return false;
+    if (m_real)
+    {
+        const AudioHandle real = Real(handle);
+        return real != 0 && m_real->IsPlaying(real);
+    }
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const Pending& p) { return p.handle == handle; });
+}
+
+void BackgroundMixerAudio::PlayMusic(std::string_view event)
+{
+    if (Ready()) return m_real->PlayMusic(event);
+    if (!m_failed) m_musicTrack = std::string(event);
+}
+
+void BackgroundMixerAudio::StopMusic()
+{
+    if (Ready()) return m_real->StopMusic();
+    m_musicTrack.clear();
+}
+
+bool BackgroundMixerAudio::IsMusicPlaying() const
+{
+    if (m_real) return m_real->IsMusicPlaying();
+    return !m_failed && m_musicEnabled && !m_musicTrack.empty(); // starts once the device is open
+}
+
+void BackgroundMixerAudio::SetEffectsMuted(bool muted)
+{
+    m_muted = muted;
+    if (Ready()) return m_real->SetEffectsMuted(muted);
+    if (muted) m_queue.clear();
+}
+
+bool BackgroundMixerAudio::AreEffectsMuted() const
+{
+    return m_real ? m_real->AreEffectsMuted() : m_muted;
+}
+
+void BackgroundMixerAudio::SetMusicEnabled(bool enabled)
+{
+    m_musicEnabled = enabled;
+    if (Ready()) m_real->SetMusicEnabled(enabled);
+}
+
+bool BackgroundMixerAudio::IsMusicEnabled() const
+{
+    return m_real ? m_real->IsMusicEnabled() : m_musicEnabled;
+}
+
+void BackgroundMixerAudio::SetPaused(bool paused)
+{
+    m_paused = paused;
+    if (Ready()) m_real->SetPaused(paused);
+}
+
+void BackgroundMixerAudio::Tick(float realDelta)
+{
+    if (Ready())
+    {
+        m_real->Tick(realDelta);
+        std::erase_if(m_handles, [&](const auto& h) { return !m_real->IsPlaying(h.second); });
+        return;
+    }
+    if (!m_paused && realDelta > 0.0f)
+        for (Pending& p : m_queue)
+            p.delay -= realDelta; // counted while waiting, so a delayed sound keeps its moment
 }

@@ -68,7 +68,7 @@ Bounds TransformBounds(const Mat4& m, const Bounds& local)
 }
 
 void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>& renderers,
-                            std::vector<DrawItem>& out)
+                            std::vector<DrawItem>& out, bool everything)
 {
     out.clear();
     m_culled = 0;
@@ -82,9 +82,9 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
 
         if (const auto* ps = dynamic_cast<const ParticleSystem*>(r))
         {
-            if (ps->ParticleCount() == 0) continue;
+            if (ps->ParticleCount() == 0 && !everything) continue;
             Bounds wb = ps->WorldBounds();
-            if (!frustum.Touches(wb))
+            if (!everything && !frustum.Touches(wb))
             {
                 ++m_culled;
                 continue;
@@ -106,7 +106,7 @@ void DrawListBuilder::Build(const CameraView& view, const std::vector<Renderer*>
         const Mesh* mesh = filter->mesh.get();
         const Mat4& model = r->GetTransform().LocalToWorld();
         Bounds wb = TransformBounds(model, mesh->GetBounds());
-        if (!frustum.Touches(wb))
+        if (!everything && !frustum.Touches(wb))
         {
             ++m_culled;
             continue;

@@ -62,8 +62,11 @@ Bounds TransformBounds(const Mat4& model, const Bounds& local);
 class DrawListBuilder
 {
 public:
-    /// Fills `out` (cleared first) with what `view` draws of `renderers`.
-    void Build(const CameraView& view, const std::vector<Renderer*>& renderers, std::vector<DrawItem>& out);
+    /// Fills `out` (cleared first) with what `view` draws of `renderers`. `everything`: also
+    /// what lies outside the frustum and particle systems with no particle alive (a warm-up
+    /// draw of all that the view may come to show).
+    void Build(const CameraView& view, const std::vector<Renderer*>& renderers, std::vector<DrawItem>& out,
+               bool everything = false);
     /// Renderers left out by the frustum in the last Build.
     int Culled() const { return m_culled; }
 

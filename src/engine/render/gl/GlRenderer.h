@@ -11,6 +11,10 @@
 // SaveScreenshot writes, so a screenshot is exactly what the player saw. Otherwise frames are drawn
 // straight into the window (a software rasteriser would spend a full-screen copy on each).
 //
+// A frame that would look exactly like the last one drawn (FrameSignature: cameras, lights,
+// renderers, materials, meshes, UI) is skipped: not drawn, not presented; live particles always
+// draw. The main loop still paces skipped frames.
+//
 // Meshes and textures are uploaded on first use and again when their Version() changes; GPU copies
 // of meshes and textures that no longer exist are freed every few seconds.
 #include "engine/render/IRenderer.h"
@@ -28,6 +32,7 @@ struct GlSurface
     std::function<void()> present;                  ///< swap buffers
     std::function<bool(int interval)> swapInterval; ///< 0 off, 1 on; false when refused
     std::function<Vec2i()> drawableSize;            ///< window size in pixels
+    std::function<bool()> exposed; ///< true once after the window's contents were lost (redraw)
 };
 
 /// How the key light's shadows are made.
@@ -47,6 +52,7 @@ struct GlRendererStats
     int meshUploads = 0;
     int textureUploads = 0;
     int shadowRedraws = 0; ///< 0 when the shadow map of the last frame was reused
+    bool skipped = false;  ///< nothing visible changed: the frame was neither drawn nor presented
 };
 
 class GlRenderer : public IRenderer
@@ -80,6 +86,13 @@ public:
     ShadowStyle EffectiveShadowStyle() const;
     const GlRendererStats& LastStats() const;
     int MsaaSamples() const;
+    /// The driver shades on the CPU (IsSoftwareRasteriser of its renderer string).
+    bool Software() const;
+    bool LastFrameDrawn() const override;
+    /// On (the default): a frame that would show what the last one showed is not drawn.
+    void SetSkipUnchangedFrames(bool skip);
+    /// The next frame is drawn whatever it shows.
+    void RequestRedraw();
 
 private:
     struct Impl;

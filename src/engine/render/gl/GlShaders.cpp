@@ -8,8 +8,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 // Objects that share a mesh and a material are drawn together, one instance each.
-uniform mat4 uModels[24];
-uniform mat3 uNormalMatrices[24];
+uniform mat4 uModels[MAX_INSTANCES];
+uniform mat3 uNormalMatrices[MAX_INSTANCES];
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 _MainTex_ST;
@@ -18,6 +18,22 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
+#ifdef MATTE
+// Matte surfaces (the board: flat faces, one normal each) take their light per vertex, which for
+// a directional light and no highlight is the same on every pixel of a face as per pixel.
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform float _Metallic;
+uniform vec4 _Color;
+uniform vec4 _bLayerColorA;
+// The colours that multiply every pixel (material, layer and vertex) are folded in here too, and
+// the mask's coordinates are all the shadow needs of the light's projection (orthographic).
+out vec4 vAmbient; // the light every pixel gets; alpha: the colours' alpha
+out vec3 vDirect;  // the key light's share, which shadows take away
+out vec2 vMask;
+#endif
 void main()
 {
     mat4 model = uModels[gl_InstanceID];
@@ -28,6 +44,15 @@ void main()
     vColor = aColor;
     vShadow = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
+#ifdef MATTE
+    vec3 n = normalize(vNormal);
+    vec3 l = normalize(uLightDirection);
+    float metal = clamp(_Metallic, 0.0, 1.0);
+    vec4 tint = _Color * aColor * _bLayerColorA;
+    vAmbient = vec4(mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * (1.0 - 0.55 * metal) * tint.rgb, tint.a);
+    vDirect = uLightColor * max(dot(n, -l), 0.0) * (1.0 - 0.5 * metal) * tint.rgb;
+    vMask = vShadow.xy * 0.5 + 0.5;
+#endif
 }
 )";
 
@@ -81,6 +106,23 @@ float Shadow(vec3 n, vec3 l)
 }
 #endif
 
+#ifdef MATTE
+in vec4 vAmbient;
+in vec3 vDirect;
+in vec2 vMask;
+void main()
+{
+    vec4 tex = texture(_MainTex, vUv);
+#if defined(NO_SHADOW)
+    float shadow = 1.0;
+#elif defined(SHADOW_MASK)
+    float shadow = 1.0 - texture(uShadowMap, vMask).r * uShadowStrength;
+#else
+    float shadow = Shadow(normalize(vNormal), normalize(uLightDirection));
+#endif
+    fragColor = vec4(tex.rgb * (vAmbient.rgb + vDirect * shadow), tex.a * vAmbient.a);
+}
+#else
 void main()
 {
     vec4 tex = texture(_MainTex, vUv);
@@ -99,10 +141,6 @@ void main()
     vec3 diffuse = base.rgb * (ambient * (1.0 - 0.55 * metal) + uLightColor * ndl * shadow * (1.0 - 0.5 * metal));
 
     float gloss = clamp(_Glossiness, 0.0, 1.0);
-#ifdef MATTE
-    // Matte surfaces (the board): diffuse light only, the cheapest lit look for large areas.
-    vec3 color = diffuse;
-#else
     float power = exp2(2.0 + gloss * 9.0);
     vec3 h = normalize(v - l);
     float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 64.0 * ndl * shadow;
@@ -120,11 +158,11 @@ void main()
         float f2 = f1 * f1;
         color += studio * base.rgb * metal * 0.9 + studio * (f2 * f2) * (0.06 + 0.25 * metal) * gloss;
     }
-#endif
 
     color *= _bLayerColorA.rgb;
     fragColor = vec4(color, base.a * _bLayerColorA.a);
 }
+#endif
 )";
 
 const char* const kUnlitVertex = R"(#version 330 core
@@ -199,7 +237,7 @@ void main()
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModels[24];
+uniform mat4 uModels[MAX_INSTANCES];
 uniform mat4 uLightViewProjection;
 void main()
 {

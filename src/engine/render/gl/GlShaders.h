@@ -6,7 +6,8 @@ namespace GlShaders
 {
 /// Lit, shadow and mask programs take their model matrices as the array "uModels" of this many
 /// (the lit ones their normal matrices too, "uNormalMatrices"), indexed by the instance: objects
-/// sharing a mesh and a material are one instanced draw.
+/// sharing a mesh and a material are one instanced draw. Every shader is compiled with
+/// "#define MAX_INSTANCES" of this value, which sizes those arrays.
 constexpr int kMaxInstances = 24;
 
 /// Lit surfaces ("Standard", "Wood", "Metal"): warm key light with soft shadows, sky/ground

@@ -1,0 +1,221 @@
+#include "engine/render/gl/GlPrograms.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/gl/GlShaders.h"
+
+namespace
+{
+/// `source` with "#define <define> 1" after its #version line.
+std::string WithDefine(const std::string& source, const std::string& define)
+{
+    std::string s = source;
+    const size_t eol = s.find('\n');
+    return s.insert(eol + 1, Cat("#define ", define, "\n"));
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error)
+{
+    // Every stage knows the instance count of the C++ side (GLSL arrays are sized by it).
+    const std::string src = WithDefine(source, Cat("MAX_INSTANCES ", GlShaders::kMaxInstances));
+    const char* text = src.c_str();
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = Cat(type == GL_VERTEX_SHADER ? "vertex" : "fragment", " shader: ", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool Link(GlProgram& p, const std::string& vs, const std::string& fs, std::string& error)
+{
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f)
+    {
+        glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = Cat("link: ", log);
+        return false;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.model = loc("uModel");
+    p.models = loc("uModels");
+    p.normalMatrices = loc("uNormalMatrices");
+    p.viewProjection = loc("uViewProjection");
+    p.lightViewProjection = loc("uLightViewProjection");
+    p.lightDirection = loc("uLightDirection");
+    p.lightColor = loc("uLightColor");
+    p.skyColor = loc("uSkyColor");
+    p.groundColor = loc("uGroundColor");
+    p.cameraPosition = loc("uCameraPosition");
+    p.shadowMap = loc("uShadowMap");
+    p.shadowStrength = loc("uShadowStrength");
+    p.shadowTexel = loc("uShadowTexel");
+    p.screenSize = loc("uScreenSize");
+    p.texture = loc("uTexture");
+    p.blurStep = loc("uBlurStep");
+
+    glUseProgram(p.id);
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    int unit = 1; // unit 0 is the shadow map
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[128] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+        if (name[0] != '_') continue;
+        MaterialUniform u{name, UniformKind::Float, loc(name)};
+        if (type == GL_FLOAT_VEC4)
+            u.kind = UniformKind::Vec4;
+        else if (type == GL_SAMPLER_2D)
+        {
+            u.kind = UniformKind::Sampler;
+            u.unit = unit++;
+            glUniform1i(u.location, u.unit);
+        }
+        else if (type != GL_FLOAT)
+            continue;
+        p.material.push_back(std::move(u));
+    }
+    if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 0);
+    if (p.texture >= 0) glUniform1i(p.texture, 1);
+    glUseProgram(0);
+    return true;
+}
+} // namespace
+
+GlPrograms::~GlPrograms()
+{
+    for (GlProgram& p : m_programs)
+        if (p.id) glDeleteProgram(p.id);
+}
+
+bool GlPrograms::Build(std::string& error)
+{
+    using namespace GlShaders;
+    const std::string lit = kLitFragment, matte = WithDefine(kLitFragment, "MATTE 1");
+    const std::string matteVertex = WithDefine(kLitVertex, "MATTE 1");
+    struct Src
+    {
+        ProgramIndex i;
+        std::string vs, fs;
+    };
+    // The matte programs are the lit ones without highlights (the board's large area); each
+    // shadow technique has its own pair so no pixel pays for a technique it does not use.
+    const Src sources[] = {{kLit, kLitVertex, lit},
+                           {kUnlit, kUnlitVertex, kUnlitFragment},
+                           {kChalk, kUnlitVertex, kChalkFragment},
+                           {kParticle, kParticleVertex, kParticleFragment},
+                           {kShadow, kShadowVertex, kShadowFragment},
+                           {kUi, kUiVertex, kUiFragment},
+                           {kMatte, matteVertex, matte},
+                           {kLitFlat, kLitVertex, WithDefine(lit, "NO_SHADOW 1")},
+                           {kMatteFlat, matteVertex, WithDefine(matte, "NO_SHADOW 1")},
+                           {kLitMask, kLitVertex, WithDefine(lit, "SHADOW_MASK 1")},
+                           {kMatteMask, matteVertex, WithDefine(matte, "SHADOW_MASK 1")},
+                           {kMask, kShadowVertex, kMaskFragment},
+                           {kBlur, kBlurVertex, kBlurFragment},
+                           {kUiPlain, kUiVertex, WithDefine(kUiFragment, "UI_PLAIN 1")},
+                           {kUiCoverage, kUiVertex, WithDefine(kUiFragment, "UI_COVERAGE 1")}};
+    for (const Src& s : sources)
+        if (!Link(m_programs[s.i], s.vs, s.fs, error))
+        {
+            error = Cat("cannot build the renderer's programs: ", error);
+            return false;
+        }
+    m_looks["Standard"] = {kLit, 0.45f, 0.0f, 0.25f};
+    m_looks["Wood"] = {kLit, 0.32f, 0.0f, 0.10f};
+    m_looks["Metal"] = {kLit, 0.85f, 1.0f, 0.6f};
+    m_looks["Plastic"] = {kLit, 0.7f, 0.0f, 0.35f};
+    m_looks["Matte"] = {kMatte, 0.0f, 0.0f, 0.0f};
+    m_looks["Unlit"] = {kUnlit, 0, 0, 0};
+    m_looks["Chalk"] = {kChalk, 0, 0, 0};
+    m_looks["Particles"] = {kParticle, 0, 0, 0};
+    m_looks["Particles/Additive"] = {kParticle, 0, 0, 0, true};
+    return true;
+}
+
+const ShaderLook& GlPrograms::LookOf(const Material& m)
+{
+    auto it = m_looks.find(m.Shader());
+    if (it != m_looks.end()) return it->second;
+    if (m_unknownShaders.insert(m.Shader()).second)
+        Log::Warning(Cat("Renderer: material '", m.name, "' asks for the unknown shader '", m.Shader(),
+                         "'; it is drawn as Standard"));
+    return m_looks["Standard"];
+}
+
+void GlState::SetBlend(Blend b)
+{
+    if (b == blend) return;
+    blend = b;
+    if (b == Blend::Opaque)
+        glDisable(GL_BLEND);
+    else
+    {
+        glEnable(GL_BLEND);
+        if (b == Blend::Alpha)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    }
+}
+
+void GlState::SetDepthWrite(bool on)
+{
+    if (on == depthWrite) return;
+    depthWrite = on;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void GlState::SetFrontCw(bool cw)
+{
+    if (cw == frontCw) return;
+    frontCw = cw;
+    glFrontFace(cw ? GL_CW : GL_CCW);
+}
+
+void GlState::Use(const GlProgram& p)
+{
+    if (boundProgram == &p) return;
+    glUseProgram(p.id);
+    boundProgram = &p;
+    boundMaterial = nullptr;
+}
+
+void GlState::Reset()
+{
+    boundProgram = nullptr;
+    boundMaterial = nullptr;
+    blend = Blend::Alpha;
+    SetBlend(Blend::Opaque);
+    depthWrite = false;
+    SetDepthWrite(true);
+    frontCw = false;
+    SetFrontCw(true);
+}

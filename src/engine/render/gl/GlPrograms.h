@@ -1,0 +1,113 @@
+#pragma once
+// The renderer's programs and the looks materials ask for by shader name, and the GL state the
+// renderer changes between draws (kept here so redundant changes are skipped). Needs a current GL
+// context from Build() to destruction.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Material;
+
+enum class UniformKind : uint8_t
+{
+    Vec4,
+    Float,
+    Sampler
+};
+
+struct MaterialUniform
+{
+    std::string name;
+    UniformKind kind;
+    GLint location;
+    int unit = 0; ///< texture unit for samplers
+};
+
+struct GlProgram
+{
+    GLuint id = 0;
+    std::vector<MaterialUniform> material; ///< uniforms named "_..."
+    GLint model = -1, models = -1, normalMatrices = -1, viewProjection = -1, lightViewProjection = -1;
+    GLint lightDirection = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPosition = -1;
+    GLint shadowMap = -1, shadowStrength = -1, shadowTexel = -1;
+    GLint screenSize = -1, texture = -1, blurStep = -1;
+    uint64_t cameraEpoch = 0; ///< last camera whose uniforms were set
+};
+
+enum ProgramIndex
+{
+    kLit,
+    kUnlit,
+    kChalk,
+    kParticle,
+    kShadow,
+    kUi,
+    kMatte,
+    kLitFlat, ///< kLit without shadow taps (casters under soft drop shadows)
+    kMatteFlat,
+    kLitMask, ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
+    kMatteMask,
+    kMask, ///< caster silhouettes into the mask
+    kBlur,
+    kUiPlain,    ///< kUi without a texture
+    kUiCoverage, ///< kUi with the texture's alpha as coverage (text)
+    kProgramCount
+};
+
+/// How a material's shader name is drawn.
+struct ShaderLook
+{
+    int program; ///< a ProgramIndex
+    float glossiness, metallic, specular;
+    bool additive = false;
+};
+
+class GlPrograms
+{
+public:
+    GlPrograms() = default;
+    ~GlPrograms();
+    GlPrograms(const GlPrograms&) = delete;
+    GlPrograms& operator=(const GlPrograms&) = delete;
+
+    /// Compiles and links every program; false with `error` set when one fails.
+    bool Build(std::string& error);
+    GlProgram& operator[](int index) { return m_programs[index]; }
+    /// The look of a material's shader; an unknown shader is drawn as "Standard", with a warning
+    /// the first time.
+    const ShaderLook& LookOf(const Material& m);
+
+private:
+    GlProgram m_programs[kProgramCount];
+    std::unordered_map<std::string, ShaderLook> m_looks;
+    std::set<std::string> m_unknownShaders;
+};
+
+enum class Blend : uint8_t
+{
+    Opaque,
+    Alpha,
+    Additive
+};
+
+/// The GL state the renderer switches, remembered so that unchanged settings cost no call.
+struct GlState
+{
+    const GlProgram* boundProgram = nullptr;
+    const Material* boundMaterial = nullptr;
+    Blend blend = Blend::Opaque;
+    bool depthWrite = true;
+    bool frontCw = true;
+
+    void SetBlend(Blend b);
+    void SetDepthWrite(bool on);
+    void SetFrontCw(bool cw);
+    /// Binds `p` (forgetting the bound material when it changes).
+    void Use(const GlProgram& p);
+    /// Puts GL in the known state the frame starts from.
+    void Reset();
+};

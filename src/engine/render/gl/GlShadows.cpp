@@ -1,0 +1,282 @@
+#include "engine/render/gl/GlShadows.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlShaders.h"
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+
+GlShadows::GlShadows(GlPrograms& programs, GlState& state, GlResourceCache& cache)
+    : m_programs(programs), m_state(state), m_cache(cache)
+{
+    m_silhouettes.Create();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glGenVertexArrays(1, &m_emptyVao);
+    glBindVertexArray(0);
+}
+
+GlShadows::~GlShadows()
+{
+    if (m_mapFbo) glDeleteFramebuffers(1, &m_mapFbo);
+    if (m_mapTexture) glDeleteTextures(1, &m_mapTexture);
+    glDeleteFramebuffers(2, m_maskFbo);
+    glDeleteTextures(2, m_maskTexture);
+    glDeleteVertexArrays(1, &m_emptyVao);
+    m_silhouettes.Destroy();
+}
+
+const ShadowsOfFrame& GlShadows::Render(Engine& engine, Vec3 direction, bool soft, int frame,
+                                        GlRendererStats& stats)
+{
+    m_frame.active = false;
+    m_frame.soft = false;
+    m_frame.texture = 0;
+    m_frame.behind = false;
+    if (size <= 0) return m_frame;
+    // Fit the light's box around every opaque lit object that casts or receives a shadow.
+    HashKey settings;
+    settings.Mix(size);
+    settings.Mix(soft);
+    m_scene.Collect(
+        engine.Renderers(), direction,
+        [this](const Material& m)
+        {
+            const int program = m_programs.LookOf(m).program;
+            return program == kLit || program == kMatte;
+        },
+        settings.Value());
+    if (!m_scene.any) return m_frame;
+    const Mat4 lightView = ShadowScene::LightView(direction);
+    m_frame.soft = soft;
+    if (soft)
+        RenderMask(lightView, m_scene.lightMin, m_scene.lightMax, frame, stats);
+    else
+        RenderMap(lightView, m_scene.lightMin, m_scene.lightMax, stats);
+    return m_frame;
+}
+
+bool GlShadows::EnsureMap()
+{
+    if (m_mapBuilt == size) return true;
+    if (!m_mapTexture) glGenTextures(1, &m_mapTexture);
+    glBindTexture(GL_TEXTURE_2D, m_mapTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!m_mapFbo) glGenFramebuffers(1, &m_mapFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_mapFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_mapTexture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        Log::Warning("Renderer: no shadow map on this driver; drawing without shadows");
+        size = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    m_mapBuilt = size;
+    m_mapValid = false;
+    return true;
+}
+
+void GlShadows::RenderMap(const Mat4& lightView, Vec3 mn, Vec3 mx, GlRendererStats& stats)
+{
+    if (m_mapValid && m_mapBuilt == size && m_scene.key == m_mapKey)
+    {
+        m_frame.active = true; // nothing moved: last frame's map still holds
+        m_frame.texture = m_mapTexture;
+        return;
+    }
+    if (!EnsureMap()) return;
+    Vec3 pad = (mx - mn) * 0.02f + Vec3(0.05f);
+    mn -= pad;
+    mx += pad;
+    Mat4 proj = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f);
+    m_frame.lightViewProjection = proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_mapFbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    m_state.SetDepthWrite(true);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    GlProgram& p = m_programs[kShadow];
+    m_state.Use(p);
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(m_frame.lightViewProjection));
+    DrawCasters(p, stats);
+    glEnable(GL_CULL_FACE);
+    m_frame.active = true;
+    m_frame.texture = m_mapTexture;
+    m_mapValid = true;
+    m_mapKey = m_scene.key;
+    m_maskSchedule.Invalidate();
+    ++stats.shadowRedraws;
+}
+
+/// Draws the shadow casters from the light (into the depth map), those of one mesh in one
+/// instanced draw; both faces, so open meshes cast too.
+void GlShadows::DrawCasters(GlProgram& p, GlRendererStats& stats)
+{
+    auto& casters = m_scene.casters;
+    std::sort(casters.begin(), casters.end(), [](const ShadowScene::Caster& a, const ShadowScene::Caster& b)
+              { return std::less<const Mesh*>()(a.mesh->get(), b.mesh->get()); });
+    for (size_t i = 0; i < casters.size();)
+    {
+        const Mesh* mesh = casters[i].mesh->get();
+        size_t n = 1;
+        while (i + n < casters.size() && n < size_t(GlShaders::kMaxInstances) && casters[i + n].mesh->get() == mesh)
+            ++n;
+        if (GpuMesh* g = m_cache.UseMesh(*mesh, casters[i].mesh))
+        {
+            m_instanceModels.clear();
+            for (size_t k = i; k < i + n; ++k)
+                m_instanceModels.push_back(casters[k].renderer->GetTransform().LocalToWorld());
+            glUniformMatrix4fv(p.models, GLsizei(n), GL_FALSE, glm::value_ptr(m_instanceModels[0]));
+            glBindVertexArray(g->vao);
+            for (const auto& s : g->submeshes)
+                if (s.count)
+                {
+                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset, GLsizei(n));
+                    ++stats.drawCalls;
+                }
+        }
+        i += n;
+    }
+}
+
+bool GlShadows::EnsureMask()
+{
+    if (m_maskFbo[0]) return true;
+    glGenTextures(2, m_maskTexture);
+    glGenFramebuffers(2, m_maskFbo);
+    for (int i = 0; i < 2; ++i)
+    {
+        glBindTexture(GL_TEXTURE_2D, m_maskTexture[i]);
+        const int side = i == 0 ? kSoftMaskSize : kMaskSize;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_maskFbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_maskTexture[i], 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            Log::Warning("Renderer: no drop-shadow mask on this driver; drawing without shadows");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(2, m_maskFbo);
+            glDeleteTextures(2, m_maskTexture);
+            m_maskFbo[0] = m_maskFbo[1] = m_maskTexture[0] = m_maskTexture[1] = 0;
+            size = 0;
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+/// Soft drop shadows: the casters seen from the light as a white silhouette, blurred once; redrawn
+/// as MaskSchedule decides.
+void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, GlRendererStats& stats)
+{
+    if (!EnsureMask()) return;
+    // A margin wider than the blur keeps the mask's border clear, so clamped taps read "lit".
+    Vec3 pad = (mx - mn) * 0.06f + Vec3(0.1f);
+    mn -= pad;
+    mx += pad;
+    m_frame.active = true;
+    m_frame.texture = m_maskTexture[0];
+    const uint64_t boxes = MaskSchedule::BoxesKey(m_scene.casters, mn, mx, kMaskSize);
+    if (!m_maskSchedule.NeedsRedraw(m_scene.key, boxes, frame))
+    {
+        m_frame.lightViewProjection = m_maskViewProjection; // sample the mask as it was drawn
+        m_frame.behind = !m_maskSchedule.Shows(m_scene.key);
+        return;
+    }
+    m_frame.lightViewProjection = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
+    m_maskViewProjection = m_frame.lightViewProjection;
+    m_maskSchedule.Drawn(m_scene.key, boxes, frame);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    m_state.SetBlend(Blend::Opaque);
+    glViewport(0, 0, kMaskSize, kMaskSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_maskFbo[1]);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GlProgram& p = m_programs[kMask];
+    m_state.Use(p);
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(m_frame.lightViewProjection));
+    DrawSilhouettes(p, stats);
+
+    // One blur pass from the silhouettes into the half-size mask: every switch of target costs
+    // the software rasteriser a flush, so there is no second (separable) pass.
+    GlProgram& b = m_programs[kBlur];
+    m_state.Use(b);
+    glViewport(0, 0, kSoftMaskSize, kSoftMaskSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_maskFbo[0]);
+    glBindVertexArray(m_emptyVao);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_maskTexture[1]);
+    glUniform2f(b.blurStep, 1.0f / float(kMaskSize), 1.0f / float(kMaskSize));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    m_mapValid = false; // the depth map, if any, no longer matches the scene
+    ++stats.shadowRedraws;
+}
+
+/// The casters for the drop-shadow mask, all in one draw: their (coarse) meshes are moved into
+/// world space on the CPU, which for a few hundred vertices costs less than a draw each. Faces
+/// turned away from the light are left out: a closed mesh's front faces cover its silhouette.
+void GlShadows::DrawSilhouettes(GlProgram& p, GlRendererStats& stats)
+{
+    m_silhouetteVertices.clear();
+    m_silhouetteIndices.clear();
+    for (const ShadowScene::Caster& c : m_scene.casters)
+    {
+        const Mesh& mesh = **c.mesh;
+        const Mat4& model = c.renderer->GetTransform().LocalToWorld();
+        const bool mirrored = glm::determinant(Mat4(model)) < 0;
+        const auto base = uint32_t(m_silhouetteVertices.size());
+        const auto n = uint32_t(mesh.Vertices().size());
+        for (const Vec3& v : mesh.Vertices())
+            m_silhouetteVertices.push_back(Math::MultiplyPoint3x4(model, v));
+        for (int sm = 0; sm < mesh.SubmeshCount(); ++sm)
+        {
+            const auto& t = mesh.Triangles(sm);
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+            {
+                if (t[i] >= n || t[i + 1] >= n || t[i + 2] >= n) continue;
+                // A mirrored model turns the winding over: put it back.
+                const uint32_t b = mirrored ? t[i + 2] : t[i + 1], d = mirrored ? t[i + 1] : t[i + 2];
+                m_silhouetteIndices.insert(m_silhouetteIndices.end(), {base + t[i], base + b, base + d});
+            }
+        }
+    }
+    if (m_silhouetteIndices.empty()) return;
+    m_silhouettes.Upload(m_silhouetteVertices.data(), m_silhouetteVertices.size() * sizeof(Vec3),
+                         m_silhouetteIndices.data(), m_silhouetteIndices.size() * sizeof(uint32_t));
+    const Mat4 identity(1.0f);
+    glUniformMatrix4fv(p.models, 1, GL_FALSE, glm::value_ptr(identity));
+    m_state.SetFrontCw(true);
+    glEnable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, GLsizei(m_silhouetteIndices.size()), GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+}

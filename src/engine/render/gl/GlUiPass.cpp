@@ -1,0 +1,91 @@
+#include "engine/render/gl/GlUiPass.h"
+
+#include "engine/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+GlUiPass::GlUiPass(GlPrograms& programs, GlState& state, GlResourceCache& cache)
+    : m_programs(programs), m_state(state), m_cache(cache)
+{
+    m_stream.Create();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+    glBindVertexArray(0);
+}
+
+GlUiPass::~GlUiPass()
+{
+    m_stream.Destroy();
+}
+
+void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h, GlRendererStats& stats)
+{
+    if (!data || data->batches.empty()) return;
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    m_state.SetBlend(Blend::Alpha);
+    for (int k : {kUi, kUiPlain, kUiCoverage})
+    {
+        m_state.Use(m_programs[k]);
+        glUniform2f(m_programs[k].screenSize, float(w), float(h));
+    }
+    // Each buffer update costs the software rasteriser a copy and a check: one for all batches.
+    m_vertices.clear();
+    m_indices.clear();
+    m_ranges.clear();
+    for (size_t k = cover.found ? cover.batch : 0; k < data->batches.size(); ++k)
+    {
+        const UiBatch& b = data->batches[k];
+        if (b.vertices.empty() || b.indices.empty()) continue;
+        // Indices past the batch's vertices would read outside its range: drop those triangles.
+        const uint32_t nv = uint32_t(b.vertices.size());
+        const size_t first = m_indices.size();
+        const size_t from = cover.found && k == cover.batch ? cover.firstIndex : 0;
+        const size_t end = b.indices.size() - (b.indices.size() - from) % 3;
+        const bool bad =
+            std::any_of(b.indices.begin() + long(from), b.indices.end(), [nv](uint32_t i) { return i >= nv; });
+        if (!bad)
+            m_indices.insert(m_indices.end(), b.indices.begin() + long(from), b.indices.begin() + long(end));
+        else
+            for (size_t t = from; t + 2 < b.indices.size(); t += 3)
+                if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
+                    m_indices.insert(m_indices.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
+        if (m_indices.size() == first) continue;
+        m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size())});
+        m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
+    }
+    if (m_ranges.empty()) return;
+    m_stream.Upload(m_vertices.data(), m_vertices.size() * sizeof(UiVertex), m_indices.data(),
+                    m_indices.size() * sizeof(uint32_t));
+    for (const Range& r : m_ranges)
+    {
+        const UiBatch& b = data->batches[r.batch];
+        m_state.Use(m_programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)]);
+        if (b.texture)
+        {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (b.hasClip)
+        {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), std::max(0, int(std::ceil(b.clip.width))),
+                      std::max(0, int(std::ceil(b.clip.height))));
+        }
+        else
+            glDisable(GL_SCISSOR_TEST);
+        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT, (void*)(r.first * sizeof(uint32_t)),
+                                 r.baseVertex);
+        ++stats.drawCalls;
+        stats.triangles += int(r.count / 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
