@@ -16,7 +16,10 @@ namespace BenchSupport
 class BufferedCsvReporter : public benchmark::CSVReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override { m_runs.insert(m_runs.end(), runs.begin(), runs.end()); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+    }
     void Finalize() override
     {
         if (!m_runs.empty()) CSVReporter::ReportRuns(m_runs);
@@ -61,5 +64,8 @@ inline int RunBenchmarks(int argc, char** argv)
 }
 } // namespace BenchSupport
 
-#define JW_BENCHMARK_MAIN()                                                                                            \
-    int main(int argc, char** argv) { return BenchSupport::RunBenchmarks(argc, argv); }
+#define JW_BENCHMARK_MAIN()                                                                                  \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        return BenchSupport::RunBenchmarks(argc, argv);                                                      \
+    }

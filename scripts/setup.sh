@@ -12,7 +12,7 @@ packages=(
   xdg-utils
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth clang-format clang-tidy)
 fi
 
 missing=()

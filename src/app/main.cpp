@@ -16,6 +16,7 @@
 #include "game/Levels/LevelTool.h"
 #include "game/Levels/UserLevels.h"
 #include "game/Looks/LookPreview.h"
+#include "game/UI/UiEvents.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,7 +45,7 @@ void BroadcastScreenSize(Engine& engine)
     {
         Scene* s = engine.Scenes().At(i);
         for (int r = 0; s && r < s->RootCount(); ++r)
-            s->Root(r)->BroadcastMessage("OnScreenSizeChanged", {}, false);
+            s->Root(r)->BroadcastMessage(Tollendal::Joinwright::UiEvents::kOnScreenSizeChanged, {}, false);
     }
 }
 
@@ -107,7 +108,8 @@ int main(int argc, char** argv)
     if (!opt.level.empty() && !UserLevels::Find(opt.level))
     {
         std::fprintf(stderr, "joinwright: --level: there is no readable level record '%s' in %s or %s\n",
-                     opt.level.c_str(), Assets::Path("PuzzleLevels").c_str(), UserLevels::LevelFolder().c_str());
+                     opt.level.c_str(), Assets::Path("PuzzleLevels").c_str(),
+                     UserLevels::LevelFolder().c_str());
         return 2;
     }
     std::error_code ec;

@@ -6,9 +6,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Analytics.h"
-#include "engine/services/Audio.h"
-#include "engine/services/Haptics.h"
 #include "game/Autoplay/AutoPlayer.h"
+#include "game/Autoplay/UiAutoplayer.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -20,7 +20,7 @@
 #include "game/Services/EventLog.h"
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
-#include "game/UI/UiAutoplayer.h"
+#include "game/UI/UiEvents.h"
 #include "game/templates/FxTemplates.h"
 #include "game/templates/GameTemplates.h"
 
@@ -28,7 +28,6 @@ using Tollendal::Joinwright::Gameplay::GameController;
 using Tollendal::Joinwright::Gameplay::Level;
 using Tollendal::Joinwright::Gameplay::LevelLoader;
 using Tollendal::Joinwright::Gameplay::Plank;
-using Tollendal::Joinwright::Gameplay::PuzzleLevel;
 
 namespace
 {
@@ -37,19 +36,15 @@ struct Session
     GameRunOptions options;
     long completedLevels = 0;
     bool active = false;
+    int uiEventListener = 0, savedListener = 0, analyticsListener = 0; ///< ids in the listener lists
 };
 Session& S()
 {
     static Session s;
     return s;
 }
-
-std::string CurrentLevelName()
-{
-    Level* level = Level::Instance();
-    PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
-    return puzzle ? puzzle->GetLevelName() : std::string();
-}
+const Tollendal::Joinwright::GameStateReset
+    kSessionReset("Game session", Tollendal::Joinwright::GameStateKind::Session, [] { S() = Session{}; });
 
 /// Progress and analytics live with the main scene; the game scene brings its own when it runs alone.
 void AddSystemsIfMissing()
@@ -93,31 +88,17 @@ void BuildGameScene(Scene&)
     }
 }
 
-/// Until the program installs real audio, haptics and analytics backends, the recording ones stand
-/// in; their call histories are for tests and would grow without end over a long run.
-void ForgetServiceHistory()
-{
-    Engine& engine = Engine::Get();
-    if (auto* audio = dynamic_cast<RecordingAudio*>(&engine.Audio())) audio->calls.clear();
-    if (auto* haptics = dynamic_cast<RecordingHaptics*>(&engine.Haptics())) haptics->calls.clear();
-    if (auto* analytics = dynamic_cast<RecordingAnalytics*>(&engine.Analytics()))
-    {
-        analytics->events.clear();
-        analytics->properties.clear();
-    }
-}
-
 void OnUiEvent(const std::string& name, const Value& param, bool delivered)
 {
     EventLog::UiEvent(name, param, delivered);
-    if (name == "OnNewLevelLoaded")
+    if (name == Tollendal::Joinwright::UiEvents::kOnNewLevelLoaded)
     {
-        EventLog::LevelStart(CurrentLevelName(), Level::GetPieceCount(), LevelLoader::GetLevelNumber());
-        if (S().active) ForgetServiceHistory();
+        EventLog::LevelStart(Level::CurrentLevelName(), Level::GetPieceCount(),
+                             LevelLoader::GetLevelNumber());
     }
-    else if (name == "OnLevelCompleted")
+    else if (name == Tollendal::Joinwright::UiEvents::kOnLevelCompleted)
     {
-        const std::string level = CurrentLevelName();
+        const std::string level = Level::CurrentLevelName();
         // The built-in player finishes every plank; a level that ends otherwise (F3 by hand is the
         // only other way) is worth a line in a run's log.
         if (S().options.autoplay)
@@ -144,8 +125,8 @@ void RegisterGameContent()
 
 bool BeginGameSession(const GameRunOptions& options)
 {
+    Tollendal::Joinwright::ResetGameState(); // the session below included
     Session& s = S();
-    s = Session{};
     s.options = options;
     s.active = true;
     UserLevels::SetPlayFirst(options.firstLevel);
@@ -158,12 +139,11 @@ bool BeginGameSession(const GameRunOptions& options)
             return false;
         }
     }
-    GameController::s_UIEventObserver = OnUiEvent;
-    SaveGame::s_OnSaved = [](const std::vector<std::pair<std::string, int>>& values)
-    { EventLog::Save(values); };
-    if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
-        recording->observer = [](const std::string& name, const AnalyticsPairs& pairs)
-        { EventLog::Analytics(name, pairs); };
+    s.uiEventListener = GameController::s_UIEventListeners.Add(OnUiEvent);
+    s.savedListener = SaveGame::s_SavedListeners.Add(
+        [](const std::vector<std::pair<std::string, int>>& values) { EventLog::Save(values); });
+    s.analyticsListener = Engine::Get().Analytics().OnEvent().Add(
+        [](const std::string& name, const AnalyticsPairs& pairs) { EventLog::Analytics(name, pairs); });
     return true;
 }
 
@@ -185,11 +165,10 @@ long GameSessionCompletedLevels()
 void EndGameSession()
 {
     EventLog::Close();
-    GameController::s_UIEventObserver = nullptr;
-    SaveGame::s_OnSaved = nullptr;
-    if (Engine::Exists())
-        if (auto* recording = dynamic_cast<RecordingAnalytics*>(&Engine::Get().Analytics()))
-            recording->observer = nullptr;
+    GameController::s_UIEventListeners.Remove(S().uiEventListener);
+    SaveGame::s_SavedListeners.Remove(S().savedListener);
+    if (Engine::Exists()) Engine::Get().Analytics().OnEvent().Remove(S().analyticsListener);
+    S().uiEventListener = S().savedListener = S().analyticsListener = 0;
     S().active = false;
     S().options = GameRunOptions{}; // its switches (the built-in player among them) end with it;
                                     // what it counted stays readable

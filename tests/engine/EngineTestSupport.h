@@ -3,6 +3,9 @@
 // lifecycle calls into a journal, so a test can compare the order of what happened.
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Audio.h"
+#include "engine/services/Haptics.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +19,24 @@ inline constexpr float kFrame = 0.125f;
 
 using Journal = std::vector<std::string>;
 
+/// An engine whose audio, haptics and analytics record every call, for tests to assert on (the
+/// engine's own defaults are null backends that keep nothing).
+class RecordingEngine : public Engine
+{
+public:
+    RecordingEngine()
+    {
+        SetAudio(std::make_unique<RecordingAudio>());
+        SetHaptics(std::make_unique<RecordingHaptics>());
+        SetAnalytics(std::make_unique<RecordingAnalytics>());
+    }
+};
+
 class EngineTest : public ::testing::Test
 {
 protected:
     Journal journal; // declared first: the engine's teardown still writes into it
-    Engine engine;
+    RecordingEngine engine;
     void Step(int frames = 1, float dt = kFrame)
     {
         for (int i = 0; i < frames; ++i)

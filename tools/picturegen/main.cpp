@@ -80,8 +80,9 @@ bool Write(const ShapeSpec& shape, const Picture& pic, const std::string& folder
             const float a = std::clamp(all[i], 0.0f, 1.0f), f = std::clamp(in[i], 0.0f, 1.0f);
             const float shade = 0.62f + 0.38f * f; // the rim is darker
             const float light = 0.9f + 0.1f * float(y) / float(pic.height);
-            t.SetPixel(x, y, Rgba(pic.color.r * shade * light, pic.color.g * shade * light,
-                                  pic.color.b * shade * light, a));
+            t.SetPixel(x, y,
+                       Rgba(pic.color.r * shade * light, pic.color.g * shade * light,
+                            pic.color.b * shade * light, a));
         }
     const std::string path = (std::filesystem::path(folder) / (std::string(pic.shape) + ".png")).string();
     if (!t.SavePng(path))
@@ -111,15 +112,15 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out, ec);
     Engine engine; // the texture writer logs through the engine's facilities
     const Picture pictures[] = {
-        {"Heart", Rgba::Hex(0xd9374b), 512, 512},     {"House", Rgba::Hex(0xc8823c), 512, 512},
-        {"Sailboat", Rgba::Hex(0x3c78c8), 512, 512},  {"Apple", Rgba::Hex(0x5aa832), 512, 512},
-        {"Mushroom", Rgba::Hex(0xc84632), 512, 512},  {"PineTree", Rgba::Hex(0x2d7d46), 384, 512},
-        {"Teapot", Rgba::Hex(0x8c5ab4), 512, 384},    {"Rocket", Rgba::Hex(0xa0a8b4), 384, 512},
-        {"Guitar", Rgba::Hex(0xb46e32), 320, 640},    {"Star", Rgba::Hex(0xe6b423), 512, 512},
-        {"Car", Rgba::Hex(0xc83c3c), 640, 320},       {"Umbrella", Rgba::Hex(0x32a0a0), 512, 512},
-        {"Key", Rgba::Hex(0xd2aa3c), 512, 384},       {"Bell", Rgba::Hex(0xdcb432), 512, 512},
-        {"Duck", Rgba::Hex(0xf0c828), 512, 448},      {"Anchor", Rgba::Hex(0x465a78), 448, 512},
-        {"Owl", Rgba::Hex(0x8c643c), 448, 512},       {"Cat", Rgba::Hex(0x5a5a64), 448, 512},
+        {"Heart", Rgba::Hex(0xd9374b), 512, 512},    {"House", Rgba::Hex(0xc8823c), 512, 512},
+        {"Sailboat", Rgba::Hex(0x3c78c8), 512, 512}, {"Apple", Rgba::Hex(0x5aa832), 512, 512},
+        {"Mushroom", Rgba::Hex(0xc84632), 512, 512}, {"PineTree", Rgba::Hex(0x2d7d46), 384, 512},
+        {"Teapot", Rgba::Hex(0x8c5ab4), 512, 384},   {"Rocket", Rgba::Hex(0xa0a8b4), 384, 512},
+        {"Guitar", Rgba::Hex(0xb46e32), 320, 640},   {"Star", Rgba::Hex(0xe6b423), 512, 512},
+        {"Car", Rgba::Hex(0xc83c3c), 640, 320},      {"Umbrella", Rgba::Hex(0x32a0a0), 512, 512},
+        {"Key", Rgba::Hex(0xd2aa3c), 512, 384},      {"Bell", Rgba::Hex(0xdcb432), 512, 512},
+        {"Duck", Rgba::Hex(0xf0c828), 512, 448},     {"Anchor", Rgba::Hex(0x465a78), 448, 512},
+        {"Owl", Rgba::Hex(0x8c643c), 448, 512},      {"Cat", Rgba::Hex(0x5a5a64), 448, 512},
         {"Egg", Rgba::Hex(0xe8d8b8), 384, 512},
     };
     std::vector<ShapeSpec> shapes = AllShapes();
@@ -137,7 +138,8 @@ int main(int argc, char** argv)
     int written = 0;
     for (const Picture& pic : pictures)
     {
-        auto it = std::find_if(shapes.begin(), shapes.end(), [&](const ShapeSpec& s) { return s.name == pic.shape; });
+        auto it = std::find_if(shapes.begin(), shapes.end(),
+                               [&](const ShapeSpec& s) { return s.name == pic.shape; });
         if (it == shapes.end())
         {
             std::fprintf(stderr, "picturegen: no outline '%s' in tools/levelgen/Shapes.cpp\n", pic.shape);

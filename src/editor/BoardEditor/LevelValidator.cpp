@@ -105,7 +105,8 @@ SceneObject* LevelValidator::BuildLevelObjectbFromLevelSetup(const LevelSetup& l
         pt.SetLocalEulerAngles(setup.m_LocalRotation);
 
         SceneObject* wood =
-            Templates::Instantiate(WoodPieces::TemplatePath(setup.m_WoodPieceName), plankObject, true);
+            Templates::Instantiate(WoodPieces::TemplatePath(setup.m_WoodPieceName), plankObject,
+                                   Templates::IfMissing::Quiet); // reported below, with the level
         if (!wood)
         {
             Log::Error(Cat("LevelValidator: piece ", i + 1, " of \"", levelSetup.m_Name,

@@ -24,8 +24,8 @@ ImVec2 ToIm(Vec2 v)
 /// pixel font stands in when none is found.
 void AddFonts(ImGuiIO& io)
 {
-    static const ImWchar ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0,
-                                     0x20CF, 0x2100, 0x218F, 0};
+    static const ImWchar ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000,
+                                     0x206F, 0x20A0, 0x20CF, 0x2100, 0x218F, 0};
     std::string path = UiFontLibrary::FindFile("NotoSans-Regular.ttf");
     if (path.empty()) path = UiFontLibrary::FindFile("DejaVuSans.ttf");
     ImFontConfig cfg;
@@ -124,8 +124,8 @@ int EditorUi::AddPanel(EditorPanelDesc desc, const Component* owner, PanelFn dra
 {
     std::erase_if(m_panels, [&](const Panel& p) { return p.desc.title == desc.title; });
     const int id = m_nextId++;
-    m_panels.push_back(
-        {id, std::move(desc), Handle<Component>(const_cast<Component*>(owner)), owner != nullptr, std::move(draw)});
+    m_panels.push_back({id, std::move(desc), Handle<Component>(const_cast<Component*>(owner)),
+                        owner != nullptr, std::move(draw)});
     return id;
 }
 
@@ -136,7 +136,8 @@ void EditorUi::RemovePanel(int id)
 
 bool EditorUi::HasPanel(const std::string& title) const
 {
-    return std::any_of(m_panels.begin(), m_panels.end(), [&](const Panel& p) { return p.desc.title == title; });
+    return std::any_of(m_panels.begin(), m_panels.end(),
+                       [&](const Panel& p) { return p.desc.title == title; });
 }
 
 // ---------------------------------------------------------------- the frame
@@ -305,7 +306,8 @@ bool EditorUi::Selectable(const std::string& label, bool selected)
     return clicked;
 }
 
-bool EditorUi::Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size, bool button)
+bool EditorUi::Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size,
+                     bool button)
 {
     if (!button && texture)
     {
@@ -315,8 +317,9 @@ bool EditorUi::Image(const std::string& label, const std::shared_ptr<Texture2D>&
     }
     ImGui::PushID(label.c_str());
     // Texture2D rows run bottom-up: the top of the picture is v = 1.
-    const bool clicked = texture ? ImGui::ImageButton(TextureId(texture), ToIm(size), ImVec2(0, 1), ImVec2(1, 0), 2)
-                                 : ImGui::Button("(no picture)", ToIm(size));
+    const bool clicked =
+        texture ? ImGui::ImageButton(TextureId(texture), ToIm(size), ImVec2(0, 1), ImVec2(1, 0), 2)
+                : ImGui::Button("(no picture)", ToIm(size));
     ImGui::PopID();
     Record(label);
     return clicked;
@@ -324,9 +327,9 @@ bool EditorUi::Image(const std::string& label, const std::shared_ptr<Texture2D>&
 
 Rect EditorUi::Canvas(const std::string& label, Vec2 size)
 {
-    ImGui::InvisibleButton(label.c_str(), ToIm(size), ImGuiButtonFlags_MouseButtonLeft |
-                                                          ImGuiButtonFlags_MouseButtonRight |
-                                                          ImGuiButtonFlags_MouseButtonMiddle);
+    ImGui::InvisibleButton(label.c_str(), ToIm(size),
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                               ImGuiButtonFlags_MouseButtonMiddle);
     Record(label);
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     return Rect{a.x, m_height - b.y, b.x - a.x, b.y - a.y};
@@ -388,7 +391,8 @@ const UiDrawData* EditorUi::BuildDrawData()
             if (cmd.UserCallback || cmd.ElemCount == 0) continue;
             const uintptr_t tid = reinterpret_cast<uintptr_t>(cmd.GetTexID());
             std::shared_ptr<Texture2D> tex =
-                tid == 0 ? m_fontTexture : (tid <= m_frameTextures.size() ? m_frameTextures[tid - 1] : nullptr);
+                tid == 0 ? m_fontTexture
+                         : (tid <= m_frameTextures.size() ? m_frameTextures[tid - 1] : nullptr);
             if (!tex) continue;
             const Rect clip{cmd.ClipRect.x, h - cmd.ClipRect.w, cmd.ClipRect.z - cmd.ClipRect.x,
                             cmd.ClipRect.w - cmd.ClipRect.y};

@@ -82,14 +82,16 @@ public:
     bool Button(const std::string& label, bool enabled = true);
     bool Checkbox(const std::string& label, bool* value, bool enabled = true);
     /// Returns true on the frame the value changed.
-    bool SliderFloat(const std::string& label, float* value, float min, float max, const char* format = "%.2f");
+    bool SliderFloat(const std::string& label, float* value, float min, float max,
+                     const char* format = "%.2f");
     /// A single-line text field over `text` (UTF-8). Returns true when the text changed.
     bool InputText(const std::string& label, std::string* text);
     /// A selectable line (lists); true when clicked.
     bool Selectable(const std::string& label, bool selected);
     /// Shows a texture `size` pixels large (rows bottom-up as Texture2D holds them); as a button
     /// (true when clicked) or, with `button` false, as a plain picture.
-    bool Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size, bool button = true);
+    bool Image(const std::string& label, const std::shared_ptr<Texture2D>& texture, Vec2 size,
+               bool button = true);
     /// A free area of the panel for a scene view or a canvas; answers its rectangle (window pixels,
     /// origin bottom-left, as the engine's pointer) and records it under `label`.
     Rect Canvas(const std::string& label, Vec2 size);

@@ -17,7 +17,10 @@ class Engine;
 class EditorUiDriver
 {
 public:
-    EditorUiDriver(Engine& engine, EditorUi& ui, float dt = 1.0f / 60.0f) : m_engine(engine), m_ui(ui), m_dt(dt) {}
+    EditorUiDriver(Engine& engine, EditorUi& ui, float dt = 1.0f / 60.0f)
+        : m_engine(engine), m_ui(ui), m_dt(dt)
+    {
+    }
 
     // ---- primitives (no frame stepped) ----
     /// Centre of a widget or panel drawn in the last frame, in window pixels (origin bottom-left).

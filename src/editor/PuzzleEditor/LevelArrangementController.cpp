@@ -17,7 +17,7 @@ namespace
 {
 constexpr float kRayLength = 50.0f;
 constexpr float kScrewHeight = 0.62f; // a screw head sits on the slab's front face
-}
+} // namespace
 
 void LevelArrangementController::Start()
 {
@@ -270,7 +270,7 @@ void LevelArrangementController::HandleDragging(const BoardPointer& in)
             t.SetLocalPosition(t.LocalPosition() + (now - m_MouseDragLastPos));
             m_MouseDragLastPos = now;
             m_PuzzleObject->m_Pieces[size_t(m_DraggedPieceIndex)].m_Offset = {t.LocalPosition().x,
-                                                                               t.LocalPosition().z};
+                                                                              t.LocalPosition().z};
             m_PieceMoved = true;
         }
     }

@@ -31,7 +31,8 @@ void OutlineTracer::TraceImageAndAutoScale()
 {
     if (!m_ImageToTrace.picture || m_Outline.empty())
     {
-        Log::Warning(Cat("[PuzzleEditor] Nothing to trace: ", m_Problem.empty() ? "choose a picture first" : m_Problem));
+        Log::Warning(Cat("[PuzzleEditor] Nothing to trace: ",
+                         m_Problem.empty() ? "choose a picture first" : m_Problem));
         return;
     }
     const float hs = float(m_ImageToTrace.picture->Height());

@@ -165,7 +165,8 @@ std::vector<std::string> SelectImageDialog::GetAtPath(const std::string& path)
         for (fs::directory_iterator it(user, ec), end; !ec && it != end; it.increment(ec))
         {
             std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             if (ext == ".png") mine.push_back(it->path().string());
         }
         std::sort(mine.begin(), mine.end());
@@ -305,8 +306,7 @@ void MeshPreviewRenderer::Update()
     const InputState& in = Engine::Get().Input();
     const Vec2 p = in.PointerPosition();
     const bool inside = !m_PointerBlocked && m_Panel.Contains(p);
-    if (in.GetMouseButton(1) && !in.GetMouseButtonDown(1) && (inside || m_Last != Vec2(0)))
-        Drag(p - m_Last);
+    if (in.GetMouseButton(1) && !in.GetMouseButtonDown(1) && (inside || m_Last != Vec2(0))) Drag(p - m_Last);
     m_Last = in.GetMouseButton(1) && (inside || m_Last != Vec2(0)) ? p : Vec2(0);
     if (inside && in.ScrollDelta() != 0) Scroll(in.ScrollDelta());
 }
@@ -340,7 +340,8 @@ std::string VertexCountSetter::Label() const
         const SceneObject* o = stack.back();
         stack.pop_back();
         if (!o->ActiveInHierarchy()) continue;
-        if (const auto* f = o->GetComponent<MeshFilter>(); f && f->mesh) sum += long(f->mesh->Vertices().size());
+        if (const auto* f = o->GetComponent<MeshFilter>(); f && f->mesh)
+            sum += long(f->mesh->Vertices().size());
         for (int i = 0; i < o->ChildCount(); ++i)
             stack.push_back(o->Child(i));
     }

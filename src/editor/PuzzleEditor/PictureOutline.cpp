@@ -25,7 +25,10 @@ struct Grid
     int w, h; // padded size
     std::vector<uint8_t> solid;
     bool At(int x, int y) const { return solid[size_t(y) * size_t(w) + size_t(x)] != 0; }
-    uint64_t Edge(int x, int y, bool up) const { return (uint64_t(y) * uint64_t(w) + uint64_t(x)) * 2 + (up ? 1 : 0); }
+    uint64_t Edge(int x, int y, bool up) const
+    {
+        return (uint64_t(y) * uint64_t(w) + uint64_t(x)) * 2 + (up ? 1 : 0);
+    }
     Vec2 Point(uint64_t edge) const
     {
         const uint64_t corner = edge / 2;
@@ -251,8 +254,9 @@ std::shared_ptr<Texture2D> LoadPicture(const std::string& path, std::string& err
     }
     if (w > kMaxSide || h > kMaxSide)
     {
-        error = Cat("The picture ", file, " is ", w, "x", h, " pixels; the editor traces pictures of at most ",
-                    kMaxSide, " pixels a side: scale it down first");
+        error =
+            Cat("The picture ", file, " is ", w, "x", h, " pixels; the editor traces pictures of at most ",
+                kMaxSide, " pixels a side: scale it down first");
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);

@@ -221,7 +221,8 @@ Routine PuzzleEditorAutoplay::Run()
         for (int k = 1; k <= 2; ++k)
         {
             const float t = float(k) / 3.0f;
-            const Vec2 at = poly[size_t(a)] + (poly[size_t(b)] - poly[size_t(a)]) * t + Vec2(k % 2 ? zig : -zig, 0);
+            const Vec2 at =
+                poly[size_t(a)] + (poly[size_t(b)] - poly[size_t(a)]) * t + Vec2(k % 2 ? zig : -zig, 0);
             co_await clickAt(canvas(at), 0);
         }
         co_await clickAt(canvas(poly[size_t(b)]) + nudge, 0);
@@ -286,8 +287,8 @@ Routine PuzzleEditorAutoplay::Run()
             const Camera* pc = session->m_PreviewCamera.Get();
             if (!all.empty() && pc)
             {
-                const float sc =
-                    PuzzleEditor::GetIdealScaleForMasterObject(session->m_Editor->m_CurrentObject->m_MasterObject.m_Points);
+                const float sc = PuzzleEditor::GetIdealScaleForMasterObject(
+                    session->m_Editor->m_CurrentObject->m_MasterObject.m_Points);
                 const Vec2 d1 = DeepestPoint(session->m_Editor->m_CurrentObject->m_Pieces[0].m_Points) * sc;
                 co_await glideTo(Screen(*pc, all[0]->GetTransform().TransformPoint({d1.x, 0.6f, d1.y})));
                 co_await shot("puzzle-editor-piece-selection");
@@ -300,7 +301,8 @@ Routine PuzzleEditorAutoplay::Run()
             failure = "the cut gave no pieces";
             goto done;
         }
-        const float scale = PuzzleEditor::GetIdealScaleForMasterObject(session->m_Editor->m_CurrentObject->m_MasterObject.m_Points);
+        const float scale = PuzzleEditor::GetIdealScaleForMasterObject(
+            session->m_Editor->m_CurrentObject->m_MasterObject.m_Points);
         const Vec2 deep = DeepestPoint(session->m_Editor->m_CurrentObject->m_Pieces[0].m_Points) * scale;
         co_await clickAt(Screen(*cam, previews[0]->GetTransform().TransformPoint({deep.x, 0.6f, deep.y})), 0);
     }
@@ -321,7 +323,8 @@ Routine PuzzleEditorAutoplay::Run()
             const Vec2 deep = DeepestPoint(puzzle.m_Pieces[i].m_Points) * s0;
             const Vec2 away = glm::length(deep) > 1e-3f ? glm::normalize(deep) * 0.35f : Vec2(0.35f, 0);
             const Vec2 at = deep + puzzle.m_Pieces[i].m_Offset;
-            co_await drag(Screen(*cam, {at.x, 0.6f, at.y}), Screen(*cam, {at.x + away.x, 0.6f, at.y + away.y}));
+            co_await drag(Screen(*cam, {at.x, 0.6f, at.y}),
+                          Screen(*cam, {at.x + away.x, 0.6f, at.y + away.y}));
         }
         co_await click("Puzzle editor/Place screws", 0);
         const Vec2 tray = Screen(*cam, session->m_Arrangement->m_ScrewSpawner->GetTransform().Position());
@@ -355,8 +358,9 @@ Routine PuzzleEditorAutoplay::Run()
         if (session->m_SaveDialog->m_OverwriteDialog) co_await click("Overwrite level?/Overwrite", 0);
         co_await NextFrame{};
         if (session->m_LastSaved != m_LevelName)
-            failure = "the level was not saved: " +
-                      (session->m_SaveDialog->m_Message.empty() ? session->m_Message : session->m_SaveDialog->m_Message);
+            failure = "the level was not saved: " + (session->m_SaveDialog->m_Message.empty()
+                                                         ? session->m_Message
+                                                         : session->m_SaveDialog->m_Message);
     }
 done:
     m_Failure = failure;

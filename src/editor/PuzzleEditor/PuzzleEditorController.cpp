@@ -60,7 +60,8 @@ void PuzzleEditor::StartCutting()
 {
     VectorObjectEditor* v = m_VectorObjectEditor.Get();
     if (!v) return;
-    const bool piece = m_SelectedPieceIndex >= 0 && size_t(m_SelectedPieceIndex) < m_CurrentObject->m_Pieces.size();
+    const bool piece =
+        m_SelectedPieceIndex >= 0 && size_t(m_SelectedPieceIndex) < m_CurrentObject->m_Pieces.size();
     if (!piece)
         m_CurrentObject->m_Pieces.clear(); // the master is cut anew
     else

@@ -54,7 +54,8 @@ void DrawCanvas(EditorUi& ui, PuzzleEditorSession& s)
     // Wheel zooms, middle drag moves the canvas.
     if (hovered && ImGui::GetIO().MouseWheel != 0) s.m_CanvasZoom.OnScroll(ImGui::GetIO().MouseWheel);
     const Vec2 pointer(ImGui::GetIO().MousePos.x, screenH - ImGui::GetIO().MousePos.y);
-    s.m_CanvasPan.Tick(ImGui::IsMouseDown(ImGuiMouseButton_Middle) && (hovered || s.m_CanvasPan.m_IsDragging), pointer);
+    s.m_CanvasPan.Tick(ImGui::IsMouseDown(ImGuiMouseButton_Middle) && (hovered || s.m_CanvasPan.m_IsDragging),
+                       pointer);
     const float scale = s.m_CanvasZoom.m_Scale;
     const Vec2 origin = area.Center() + s.m_CanvasPan.m_Position;
     if (!v) return;
@@ -65,13 +66,16 @@ void DrawCanvas(EditorUi& ui, PuzzleEditorSession& s)
         const Vec2 p = origin + c * scale;
         return ImVec2(p.x, screenH - p.y);
     };
-    dl->PushClipRect(ImVec2(area.x, screenH - area.y - area.height), ImVec2(area.x + area.width, screenH - area.y), true);
+    dl->PushClipRect(ImVec2(area.x, screenH - area.y - area.height),
+                     ImVec2(area.x + area.width, screenH - area.y), true);
     // The picture at the outline's size, so the two overlay.
-    if (OutlineTracer* t = s.m_Tracer.Get(); t && t->m_ImageToTrace.picture && v->m_EditMode <= Mode::CuttingPointRefinement)
+    if (OutlineTracer* t = s.m_Tracer.Get();
+        t && t->m_ImageToTrace.picture && v->m_EditMode <= Mode::CuttingPointRefinement)
     {
         const float f = t->HasTraced() ? t->m_ScaleSlider.value : 100.0f;
-        const Vec2 half = Vec2(float(t->m_ImageToTrace.picture->Width()), float(t->m_ImageToTrace.picture->Height())) *
-                          (0.5f * f / 100.0f);
+        const Vec2 half =
+            Vec2(float(t->m_ImageToTrace.picture->Width()), float(t->m_ImageToTrace.picture->Height())) *
+            (0.5f * f / 100.0f);
         ImGui::SetCursorScreenPos(toIm(Vec2(-half.x, half.y)));
         const ImVec2 a = toIm(Vec2(-half.x, half.y)), b = toIm(Vec2(half.x, -half.y));
         ui.Image("Picture", t->m_ImageToTrace.picture, Vec2(b.x - a.x, b.y - a.y), false);
@@ -93,7 +97,8 @@ void DrawCanvas(EditorUi& ui, PuzzleEditorSession& s)
         for (const TracePointRenderer& m : markers)
         {
             const ImVec2 c = toIm(m.m_LocalPosition);
-            dl->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), Col(m.m_PointColor));
+            dl->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot),
+                              Col(m.m_PointColor));
         }
     };
     drawMarkers(v->m_TracePoints, 2.5f);
@@ -102,9 +107,10 @@ void DrawCanvas(EditorUi& ui, PuzzleEditorSession& s)
     if (v->m_TracePoints.empty())
     {
         ImGui::SetCursorScreenPos(ImVec2(area.x + 20, screenH - area.y - area.height + 40));
-        ui.Text("%s", v->m_EditMode == Mode::PieceSelection ? "Pick a piece in the preview, cut the master again or "
-                                                              "arrange the pieces."
-                                                            : "Choose a picture and trace it: its outline appears here.");
+        ui.Text("%s", v->m_EditMode == Mode::PieceSelection
+                          ? "Pick a piece in the preview, cut the master again or "
+                            "arrange the pieces."
+                          : "Choose a picture and trace it: its outline appears here.");
     }
 }
 
@@ -132,8 +138,8 @@ void DrawWorkflow(EditorUi& ui, PuzzleEditorSession& s)
             t->TraceImageAndAutoScale();
         ui.SameLine();
         ImGui::SetNextItemWidth(200);
-        if (ui.SliderFloat("Trace scale", &t->m_ScaleSlider.value, t->m_ScaleSlider.minValue, t->m_ScaleSlider.maxValue,
-                           "%.0f"))
+        if (ui.SliderFloat("Trace scale", &t->m_ScaleSlider.value, t->m_ScaleSlider.minValue,
+                           t->m_ScaleSlider.maxValue, "%.0f"))
             t->OnSliderMoved();
         if (!t->Problem().empty()) ui.ColoredText(kProblem, "%s", t->Problem().c_str());
     }
@@ -157,8 +163,9 @@ void DrawWorkflow(EditorUi& ui, PuzzleEditorSession& s)
         else
         {
             if (ui.Button("Apply cut", mode == Mode::CuttingPointRefinement)) e->FinalizeCurrentCut();
-            ui.Text(mode == Mode::Cutting ? "Click a point to start, click inside to add cut points, click a point to end."
-                                          : "Drag cut points, middle click inserts, right click deletes.");
+            ui.Text(mode == Mode::Cutting
+                        ? "Click a point to start, click inside to add cut points, click a point to end."
+                        : "Drag cut points, middle click inserts, right click deletes.");
         }
     }
     if (!arranging && mode == Mode::PieceSelection)
@@ -225,7 +232,8 @@ void DrawWorkflow(EditorUi& ui, PuzzleEditorSession& s)
             if (ui.Selectable(name, false)) s.OpenSaved(name);
         ImGui::EndCombo();
     }
-    if (!s.m_Message.empty()) ui.ColoredText(s.m_MessageIsProblem ? kWarning : Rgba::Hex(0xc8d0dc), "%s", s.m_Message.c_str());
+    if (!s.m_Message.empty())
+        ui.ColoredText(s.m_MessageIsProblem ? kWarning : Rgba::Hex(0xc8d0dc), "%s", s.m_Message.c_str());
 }
 
 void DrawImageChooser(EditorUi& ui, PuzzleEditorSession& s)
@@ -300,23 +308,29 @@ void AddPuzzleEditorPanels(EditorUi& ui, PuzzleEditorSession& session)
     work.layout = [side](EditorPanelDesc& d, Vec2 w) { d.position = {std::max(0.0f, w.x - side), 0}; };
     ui.AddPanel(work, s, [s](EditorUi& u) { DrawWorkflow(u, *s); });
 
-    EditorPanelDesc chooser{"Choose a picture", {60, 40}, {float(screen.width) - 120, float(screen.height) - 80}};
+    EditorPanelDesc chooser{
+        "Choose a picture", {60, 40}, {float(screen.width) - 120, float(screen.height) - 80}};
     chooser.pinned = true;
-    chooser.layout = [](EditorPanelDesc& d, Vec2 w) { d.size = {std::max(200.0f, w.x - 120), std::max(200.0f, w.y - 80)}; };
-    chooser.visible = [h] { return h && !h->m_Playing && h->m_ImageDialog && h->m_ImageDialog->m_DialogPanel; };
+    chooser.layout = [](EditorPanelDesc& d, Vec2 w) {
+        d.size = {std::max(200.0f, w.x - 120), std::max(200.0f, w.y - 80)};
+    };
+    chooser.visible = [h]
+    { return h && !h->m_Playing && h->m_ImageDialog && h->m_ImageDialog->m_DialogPanel; };
     ui.AddPanel(chooser, s, [s](EditorUi& u) { DrawImageChooser(u, *s); });
 
-    EditorPanelDesc save{"Save level", {float(screen.width) * 0.5f - 230, float(screen.height) * 0.5f - 100}, {460, 170}};
+    EditorPanelDesc save{
+        "Save level", {float(screen.width) * 0.5f - 230, float(screen.height) * 0.5f - 100}, {460, 170}};
     save.pinned = true;
     save.layout = [](EditorPanelDesc& d, Vec2 w) { d.position = {w.x * 0.5f - 230, w.y * 0.5f - 100}; };
     save.visible = [h] { return h && !h->m_Playing && h->m_SaveDialogOpen; };
     ui.AddPanel(save, s, [s](EditorUi& u) { DrawSaveDialog(u, *s); });
 
-    EditorPanelDesc overwrite{"Overwrite level?", {float(screen.width) * 0.5f - 200, float(screen.height) * 0.5f + 80},
-                              {400, 110}};
+    EditorPanelDesc overwrite{
+        "Overwrite level?", {float(screen.width) * 0.5f - 200, float(screen.height) * 0.5f + 80}, {400, 110}};
     overwrite.pinned = true;
     overwrite.layout = [](EditorPanelDesc& d, Vec2 w) { d.position = {w.x * 0.5f - 200, w.y * 0.5f + 80}; };
-    overwrite.visible = [h] { return h && !h->m_Playing && h->m_SaveDialog && h->m_SaveDialog->m_OverwriteDialog; };
+    overwrite.visible = [h]
+    { return h && !h->m_Playing && h->m_SaveDialog && h->m_SaveDialog->m_OverwriteDialog; };
     ui.AddPanel(overwrite, s,
                 [s](EditorUi& u)
                 {

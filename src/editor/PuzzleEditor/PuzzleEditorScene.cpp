@@ -63,7 +63,8 @@ std::shared_ptr<Mesh> Box(Vec3 lo, Vec3 hi)
     return mesh;
 }
 
-SceneObject* Solid(const char* name, SceneObject* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m)
+SceneObject* Solid(const char* name, SceneObject* parent, std::shared_ptr<Mesh> mesh,
+                   std::shared_ptr<Material> m)
 {
     SceneObject* o = SceneObject::Create(name, parent);
     o->AddComponent<MeshFilter>()->mesh = mesh;
@@ -107,7 +108,8 @@ void BuildPuzzleEditorScene(Scene&)
     auto* bcam = boardCam->AddComponent<Camera>();
     bcam->background = Rgba::Hex(0x23272e);
     bcam->depth = 1;
-    auto* slab = Solid("Board Slab", board, Box({-4.6f, -1.0f, -7.2f}, {4.6f, -0.4f, 7.2f}), GameLooks::BoardMaterial());
+    auto* slab = Solid("Board Slab", board, Box({-4.6f, -1.0f, -7.2f}, {4.6f, -0.4f, 7.2f}),
+                       GameLooks::BoardMaterial());
     slab->GetComponent<MeshRenderer>()->castShadows = false;
     SceneObject* tray = Solid("Screw Tray", board, Box({-1.0f, -0.6f, -1.0f}, {1.0f, -0.3f, 1.0f}),
                               GameLooks::ScrewMaterial(1));

@@ -96,9 +96,21 @@ void PuzzleEditorSession::Start()
     if (PickObjectInRenderTexture* p = m_PieceSelector.Get())
     {
         Handle<PuzzleEditor> editor = m_Editor;
-        p->m_OnObjectHovered.push_back([editor](SceneObject* o) { if (editor) editor->OnPieceHovered(o); });
-        p->m_OnObjectUnhovered.push_back([editor](SceneObject* o) { if (editor) editor->OnPieceUnhovered(o); });
-        p->m_OnObjectSelected.push_back([editor](SceneObject* o) { if (editor) editor->OnPieceSelected(o); });
+        p->m_OnObjectHovered.push_back(
+            [editor](SceneObject* o)
+            {
+                if (editor) editor->OnPieceHovered(o);
+            });
+        p->m_OnObjectUnhovered.push_back(
+            [editor](SceneObject* o)
+            {
+                if (editor) editor->OnPieceUnhovered(o);
+            });
+        p->m_OnObjectSelected.push_back(
+            [editor](SceneObject* o)
+            {
+                if (editor) editor->OnPieceSelected(o);
+            });
     }
     if (m_Ui) AddPuzzleEditorPanels(*m_Ui, *this);
     Say("Choose a picture to trace");
@@ -223,7 +235,8 @@ void PuzzleEditorSession::HandleDrops()
     for (const std::string& path : Engine::Get().Input().DroppedFiles())
     {
         std::string ext = fs::path(path).extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (ext != ".png")
         {
             Say(Cat("Only PNG pictures can be traced, not ", fs::path(path).filename().string()), true);

@@ -37,9 +37,9 @@ public:
     VertexCountSetter m_VertexCount;
 
     bool m_SaveDialogOpen = false;
-    float m_SizeSlider = 1; ///< the size slider while it is dragged
-    std::string m_LastSaved;  ///< name of the last record written ("" none yet)
-    std::string m_Message;    ///< the last message for the designer
+    float m_SizeSlider = 1;  ///< the size slider while it is dragged
+    std::string m_LastSaved; ///< name of the last record written ("" none yet)
+    std::string m_Message;   ///< the last message for the designer
     bool m_MessageIsProblem = false;
     std::vector<std::string> m_Problems; ///< the level checker's findings on the arranged puzzle
     bool m_Playing = false;

@@ -66,8 +66,8 @@ void VectorObjectEditor::RenderCutMarkers()
     if (!m_Cutline || !m_VectorObject || m_VectorObject->m_Points.empty()) return;
     const std::vector<Vec2>& pts = m_VectorObject->m_Points;
     const int n = int(pts.size());
-    const Rgba c =
-        m_EditMode == EEditMode::Cutting ? m_PointColorConnectionPoint : m_PointColorConnnectionRefinementPoint;
+    const Rgba c = m_EditMode == EEditMode::Cutting ? m_PointColorConnectionPoint
+                                                    : m_PointColorConnnectionRefinementPoint;
     const Cutline& cut = *m_Cutline;
     if (cut.m_StartIndex >= 0 && cut.m_StartIndex < n)
     {
@@ -251,7 +251,8 @@ void VectorObjectEditor::GeneratePreviewMesh()
     }
 }
 
-std::pair<std::shared_ptr<VectorObject>, std::shared_ptr<VectorObject>> VectorObjectEditor::GetCutPieces() const
+std::pair<std::shared_ptr<VectorObject>, std::shared_ptr<VectorObject>>
+VectorObjectEditor::GetCutPieces() const
 {
     if (m_EditMode != EEditMode::CuttingPointRefinement) return {};
     auto pieces = CutPiecePoints();
@@ -266,7 +267,8 @@ float VectorObjectEditor::GetSmallestDistanceBetweenPoints() const
     const size_t n = m_TracePoints.size();
     float best = 1e30f;
     for (size_t i = 0; i < n; ++i)
-        best = std::min(best, Length(m_TracePoints[(i + 1) % n].m_LocalPosition - m_TracePoints[i].m_LocalPosition));
+        best = std::min(
+            best, Length(m_TracePoints[(i + 1) % n].m_LocalPosition - m_TracePoints[i].m_LocalPosition));
     return best;
 }
 
@@ -275,7 +277,8 @@ std::vector<int> VectorObjectEditor::GetPointsBelowDistanceThreshold(float thres
     std::vector<int> found;
     const size_t n = m_TracePoints.size();
     for (size_t i = 0; i < n; ++i)
-        if (Length(m_TracePoints[(i + 1) % n].m_LocalPosition - m_TracePoints[i].m_LocalPosition) < thresholdDistance)
+        if (Length(m_TracePoints[(i + 1) % n].m_LocalPosition - m_TracePoints[i].m_LocalPosition) <
+            thresholdDistance)
             found.push_back(int(i));
     return found;
 }
@@ -326,8 +329,8 @@ void VectorObjectEditor::OnNewTracePoints(const std::vector<Vec2>& newPoints, fl
 
 // ---------------------------------------------------------------- picking
 
-std::pair<int, float> VectorObjectEditor::GetPointClosestToMouse(const std::vector<TracePointRenderer>& tracePoints,
-                                                                 Vec2 p)
+std::pair<int, float>
+VectorObjectEditor::GetPointClosestToMouse(const std::vector<TracePointRenderer>& tracePoints, Vec2 p)
 {
     int best = -1;
     float bestD = -1;
@@ -502,7 +505,8 @@ void VectorObjectEditor::HandleCuttingPointRefinement(const CanvasPointer& in)
     auto pickInner = [&]() -> int
     {
         if (m_CutLineTracePoints.size() < 3) return -1;
-        std::vector<TracePointRenderer> inner(m_CutLineTracePoints.begin() + 1, m_CutLineTracePoints.end() - 1);
+        std::vector<TracePointRenderer> inner(m_CutLineTracePoints.begin() + 1,
+                                              m_CutLineTracePoints.end() - 1);
         const int k = PickMarker(inner, in.position);
         return k; // index into m_NewPoints
     };
@@ -552,7 +556,8 @@ void VectorObjectEditor::HandleCuttingPointRefinement(const CanvasPointer& in)
         if (k >= 0)
         {
             if (cut.m_NewPoints.size() <= 1)
-                Message("A cut keeps at least one point inside the outline; start the cut again to redraw it");
+                Message(
+                    "A cut keeps at least one point inside the outline; start the cut again to redraw it");
             else
             {
                 cut.m_NewPoints.erase(cut.m_NewPoints.begin() + k);

@@ -83,7 +83,8 @@ public:
     Rgba m_PointColorConnectionPoint = Rgba::Hex(0xffb020);
     Rgba m_PointColorCutPoint = Rgba::Hex(0xff4060);
     Event m_OnEnterRefinement, m_OnEnterCutting, m_OnCuttingStarted, m_OnCuttingFinalizePossible,
-        m_OnEnterCuttingRefinement, m_OnEnterPieceSelection, m_OnEnterPieceRefinement, m_OnEnterLevelArrangement;
+        m_OnEnterCuttingRefinement, m_OnEnterPieceSelection, m_OnEnterPieceRefinement,
+        m_OnEnterLevelArrangement;
     /// Raised after every complete edit of the polygon or the cut, with its name.
     std::vector<std::function<void(const std::string&)>> m_OnEdited;
     /// Warnings for the designer (thinning that did nothing), also logged.
@@ -130,7 +131,8 @@ public:
     std::optional<std::pair<std::vector<Vec2>, std::vector<Vec2>>> CutPiecePoints() const;
     float GetIdealScaleForMasterObject() const;
     /// (index, distance) of the marker nearest `p`; (-1, -1) for an empty list.
-    static std::pair<int, float> GetPointClosestToMouse(const std::vector<TracePointRenderer>& tracePoints, Vec2 p);
+    static std::pair<int, float> GetPointClosestToMouse(const std::vector<TracePointRenderer>& tracePoints,
+                                                        Vec2 p);
     /// Index i of the segment (marker i to its successor) nearest `p`, if within the threshold.
     static int FindNearestSegment(const std::vector<TracePointRenderer>& markers, Vec2 p);
 

@@ -82,8 +82,8 @@ size_t TickList::Size() const
 // ---- Engine ----
 
 Engine::Engine()
-    : m_audio(std::make_unique<RecordingAudio>()), m_haptics(std::make_unique<RecordingHaptics>()),
-      m_analytics(std::make_unique<RecordingAnalytics>()), m_device(std::make_unique<FixedDeviceInfo>()),
+    : m_audio(std::make_unique<NullAudio>()), m_haptics(std::make_unique<NullHaptics>()),
+      m_analytics(std::make_unique<NullAnalytics>()), m_device(std::make_unique<FixedDeviceInfo>()),
       m_prefs(std::make_unique<MemoryPreferences>()), m_renderer(std::make_unique<NullRenderer>())
 {
     m_previous = g_current;

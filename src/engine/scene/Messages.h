@@ -118,3 +118,5 @@ private:
 
 #define JW_MESSAGE_TABLE() const MessageTable& Messages() const override
 #define JW_HANDLER(Class, Method) MessageEntry::Of<&Class::Method>(#Method)
+/// A handler for a message whose name is a named constant (the method may be named otherwise).
+#define JW_HANDLER_FOR(Class, Method, name) MessageEntry::Of<&Class::Method>(name)

@@ -33,12 +33,12 @@ void Clear()
     Registry().clear();
 }
 
-SceneObject* Instantiate(std::string_view path, SceneObject* parent, bool quiet)
+SceneObject* Instantiate(std::string_view path, SceneObject* parent, IfMissing ifMissing)
 {
     auto it = Registry().find(path);
     if (it == Registry().end())
     {
-        if (!quiet) Log::Warning(Cat("No object template at '", path, "'"));
+        if (ifMissing == IfMissing::Warn) Log::Warning(Cat("No object template at '", path, "'"));
         return nullptr;
     }
     size_t slash = path.rfind('/');

@@ -1,6 +1,9 @@
 #pragma once
 // Analytics events with parameter pairs, and user properties. Nothing is sent anywhere: the
-// program has no analytics backend; the recording one keeps what it was handed.
+// program has no analytics backend (the null one is the engine's default); the recording one keeps
+// what it was handed, for tests.
+#include "engine/core/Listeners.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -8,14 +11,40 @@
 
 using AnalyticsPairs = std::vector<std::pair<std::string, std::string>>;
 
+/// Every event and user property goes to the backend and to the listeners (the event log of
+/// --log-events listens here, whatever the backend).
 class IAnalytics
 {
 public:
+    using EventListeners = Listeners<const std::string& /*name*/, const AnalyticsPairs& /*pairs*/>;
+
     virtual ~IAnalytics() = default;
-    virtual void LogEvent(const std::string& name, const AnalyticsPairs& pairs) = 0;
-    virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;
+    void LogEvent(const std::string& name, const AnalyticsPairs& pairs)
+    {
+        SendEvent(name, pairs);
+        m_listeners.Notify(name, pairs);
+    }
+    void SetUserProperty(const std::string& name, const std::string& value) { SendUserProperty(name, value); }
+    /// Listeners of every event (told after the backend).
+    EventListeners& OnEvent() { return m_listeners; }
+
+protected:
+    virtual void SendEvent(const std::string& name, const AnalyticsPairs& pairs) = 0;
+    virtual void SendUserProperty(const std::string& name, const std::string& value) = 0;
+
+private:
+    EventListeners m_listeners;
 };
 
+/// Sends nothing (the program has no analytics backend).
+class NullAnalytics final : public IAnalytics
+{
+protected:
+    void SendEvent(const std::string&, const AnalyticsPairs&) override {}
+    void SendUserProperty(const std::string&, const std::string&) override {}
+};
+
+/// Keeps what it was handed (tests).
 class RecordingAnalytics : public IAnalytics
 {
 public:
@@ -26,15 +55,13 @@ public:
     };
     std::vector<Event> events;
     std::vector<std::pair<std::string, std::string>> properties;
-    /// Extra observer (the event log of --log-events).
-    std::function<void(const std::string&, const AnalyticsPairs&)> observer;
 
-    void LogEvent(const std::string& name, const AnalyticsPairs& pairs) override
+protected:
+    void SendEvent(const std::string& name, const AnalyticsPairs& pairs) override
     {
         events.push_back({name, pairs});
-        if (observer) observer(name, pairs);
     }
-    void SetUserProperty(const std::string& name, const std::string& value) override
+    void SendUserProperty(const std::string& name, const std::string& value) override
     {
         properties.emplace_back(name, value);
     }

@@ -28,7 +28,28 @@ public:
     virtual void Tick(float realDelta) { (void)realDelta; }
 };
 
-/// Records every call; sounds "play" for `soundLength` seconds of ticks.
+/// Plays nothing and keeps only its switches (the engine's default until the program installs the
+/// mixer; headless runs keep it).
+class NullAudio final : public IAudio
+{
+public:
+    AudioHandle PlaySound(std::string_view, float, float) override { return 0; }
+    void StopSound(AudioHandle) override {}
+    bool IsPlaying(AudioHandle) const override { return false; }
+    void PlayMusic(std::string_view) override {}
+    void StopMusic() override {}
+    bool IsMusicPlaying() const override { return false; }
+    void SetEffectsMuted(bool muted) override { m_muted = muted; }
+    bool AreEffectsMuted() const override { return m_muted; }
+    void SetMusicEnabled(bool enabled) override { m_musicEnabled = enabled; }
+    bool IsMusicEnabled() const override { return m_musicEnabled; }
+    void SetPaused(bool) override {}
+
+private:
+    bool m_muted = false, m_musicEnabled = true;
+};
+
+/// Records every call (tests); sounds "play" for `soundLength` seconds of ticks.
 class RecordingAudio : public IAudio
 {
 public:

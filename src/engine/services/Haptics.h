@@ -39,6 +39,27 @@ public:
     virtual void Tick(float realDelta) { (void)realDelta; }
 };
 
+/// Vibrates nothing and keeps only its switch (the engine's default until the program installs a
+/// game controller's rumble; headless runs keep it).
+class NullHaptics final : public IHaptics
+{
+public:
+    void SetEnabled(bool on) override { m_enabled = on; }
+    bool IsEnabled() const override { return m_enabled; }
+    void PlayContinuous(float, float, float, HapticImpact, const void*) override {}
+    void StopContinuous() override {}
+    bool IsContinuousActive() const override { return false; }
+    void PlayImpact(HapticImpact) override {}
+    void PlayPattern(std::string_view, const std::vector<int64_t>&, const std::vector<int>&, int,
+                     HapticImpact) override
+    {
+    }
+
+private:
+    bool m_enabled = true;
+};
+
+/// Records every call (tests).
 class RecordingHaptics : public IHaptics
 {
 public:

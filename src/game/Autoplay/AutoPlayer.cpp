@@ -14,7 +14,6 @@
 #include "game/Levels/PuzzleLevel.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
-#include "game/UI/TutorialFingers.h"
 
 #include <algorithm>
 
@@ -38,21 +37,7 @@ constexpr int kMaxRefusedDrops = 3;
 constexpr float kBarHeightShare = 0.1f;
 /// A drop aims at least this high: well above the lowest 30 % that cancels hovering.
 constexpr float kMinDropHeightShare = 0.4f;
-
-Camera* GameCamera()
-{
-    if (Camera* main = Camera::Main()) return main;
-    GameController* gc = GameController::Instance();
-    return gc ? gc->GetGameCamera() : nullptr;
-}
 } // namespace
-
-std::string AutoPlayer::LevelName() const
-{
-    Level* level = m_Level.Get();
-    PuzzleLevel* puzzle = level ? level->m_PuzzleLevel.Get() : nullptr;
-    return puzzle ? puzzle->GetLevelName() : std::string("(unknown)");
-}
 
 void AutoPlayer::OnDestroy()
 {
@@ -109,15 +94,16 @@ void AutoPlayer::Update()
         }
     }
 
-    const double budget = double(m_LevelBudgetSeconds) + double(m_SecondsPerPiece) * Level::GetPieceCount();
+    const double budget = m_Budget.Seconds(Level::GetPieceCount());
     if (!Level::HasLevelBeenCompleted() && age > budget)
         SkipLevel(Cat("it did not end within ", budget, " s of play"));
 }
 
 void AutoPlayer::SkipLevel(const std::string& reason)
 {
-    Log::Warning(Cat("Autoplay: level \"", LevelName(), "\" cannot be played to its end (", reason,
-                     "); going on with the next level"));
+    const std::string name = m_Level ? m_Level->LevelName() : std::string();
+    Log::Warning(Cat("Autoplay: level \"", name.empty() ? std::string("(unknown)") : name,
+                     "\" cannot be played to its end (", reason, "); going on with the next level"));
     ++m_Skipped;
     if (m_Play) StopRoutine(m_Play);
     m_Holding = false;
@@ -191,10 +177,8 @@ Routine AutoPlayer::_PlayLevel()
         if (!m_Level || !Level::GetActivePlank()) continue;
         // The press, as the main screen makes it: rate, show the rating, then hold.
         m_Rating = NextRating();
-        m_Pressed.push_back(m_Rating);
-        TutorialTapFinger::sPlayerCompletedMove = true;
-        Screen_Main::m_ShowScrewButtonBar = false;
-        GameController::SendUIEvent("ShowPrecisionPopup", Vec3(0.0f, -1.4f, 1.5f));
+        NotePress(m_Rating);
+        Screen_Main::ReportScrewPress(m_Rating);
         m_Holding = true;
         while (m_Holding && m_Level)
             co_await NextFrame{};
@@ -285,7 +269,7 @@ Vec2 AutoPlayer::OutlineScreenPosition() const
 {
     const float w = float(Screen::Width()), h = float(Screen::Height());
     Vec2 target(w * 0.5f, h * 0.6f);
-    Camera* cam = GameCamera();
+    Camera* cam = GameController::ViewCamera();
     for (ChalkOutline* outline : Level::GetActiveOutlines())
     {
         if (!outline || !cam) break;
@@ -295,18 +279,4 @@ Vec2 AutoPlayer::OutlineScreenPosition() const
     }
     target.y = std::max(target.y, h * kMinDropHeightShare);
     return target;
-}
-
-AutoPlayer::Precision AutoPlayer::NextRating()
-{
-    if (m_Bag.empty())
-    {
-        for (int r = 0; r <= 4; ++r)
-            m_Bag.push_back(Precision(r));
-        for (int i = int(m_Bag.size()) - 1; i > 0; --i)
-            std::swap(m_Bag[size_t(i)], m_Bag[size_t(Random::Range(0, i + 1))]);
-    }
-    const Precision r = m_Bag.back();
-    m_Bag.pop_back();
-    return r;
 }

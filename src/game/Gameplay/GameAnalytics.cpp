@@ -1,6 +1,7 @@
 #include "game/Gameplay/GameAnalytics.h"
 
 #include "engine/core/Engine.h"
+#include "game/GameState.h"
 
 namespace
 {
@@ -64,3 +65,11 @@ void GameAnalytics::SetUserProperty(GameAnalyticsUserProperty property, const st
     if (!Engine::Exists()) return;
     Engine::Get().Analytics().SetUserProperty(PropertyName(property), sValue);
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("GameAnalytics", GameStateKind::Play,
+                                   [] { GameAnalytics::m_AllowAnalytics = true; });
+} // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/Screw.h"
 #include "game/Looks/GameLooks.h"
 #include "game/UI/ScreenSystem.h"
@@ -15,7 +16,7 @@ using UI::ScreenSystem;
 
 bool GameController::s_UseSnapping = false;
 bool GameController::s_ScrewsControlVibration = false;
-std::function<void(const std::string&, const Value&, bool)> GameController::s_UIEventObserver;
+Listeners<const std::string&, const Value&, bool> GameController::s_UIEventListeners;
 Handle<GameController> GameController::s_Instance;
 
 namespace
@@ -123,6 +124,13 @@ GameController* GameController::Instance()
     return s_Instance.Get();
 }
 
+Camera* GameController::ViewCamera()
+{
+    if (Camera* main = Camera::Main()) return main;
+    GameController* gc = Instance();
+    return gc ? gc->GetGameCamera() : nullptr;
+}
+
 void GameController::Init()
 {
     GameController* controller = s_Instance.Get();
@@ -219,8 +227,20 @@ void GameController::SendUIEvent(const std::string& eventName, const Value& para
 {
     SceneObject* root = ScreenSystem::GetUIRoot();
     SceneObject* tree = root ? (root->Parent() ? root->Parent() : root) : nullptr;
-    if (s_UIEventObserver) s_UIEventObserver(eventName, param, tree != nullptr);
+    s_UIEventListeners.Notify(eventName, param, tree != nullptr);
     if (!tree) return;
     tree->BroadcastMessage(eventName, param, true);
 }
+namespace
+{
+const GameStateReset kStaticsReset("GameController", GameStateKind::Play,
+                                   []
+                                   {
+                                       GameController::s_UseSnapping = false;
+                                       GameController::s_ScrewsControlVibration = false;
+                                   });
+const GameStateReset kObserverReset("GameController listeners", GameStateKind::Session,
+                                    [] { GameController::s_UIEventListeners.Clear(); });
+} // namespace
+
 } // namespace Tollendal::Joinwright::Gameplay

@@ -3,6 +3,7 @@
 // the objects under the player's fingers, holds the look tables and curves that planks, screws and the
 // level-end animation use, and is the one channel from gameplay to the user interface (SendUIEvent).
 #include "engine/anim/AnimationCurve.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Touch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -30,7 +31,8 @@ public:
     static bool s_ScrewsControlVibration;
     /// Told about every SendUIEvent call: the event, its parameter and whether it reached a UI tree
     /// (false when the game scene runs without UI). The event log listens here.
-    static std::function<void(const std::string& name, const Value& param, bool delivered)> s_UIEventObserver;
+    static Listeners<const std::string& /*name*/, const Value& /*param*/, bool /*delivered*/>
+        s_UIEventListeners;
 
     /// Progress curve of a plank falling onto the board (normalised time 0-1 to blend 0-1).
     AnimationCurve m_PlankPieceFallCurveY;
@@ -54,6 +56,9 @@ public:
 
     /// The controller of the game scene, or nullptr.
     static GameController* Instance();
+    /// The camera that shows the board: the main camera, else the game controller's own (the game
+    /// scene run alone), else nullptr.
+    static Camera* ViewCamera();
 
     /// Takes the camera of the scene object "GameCamera" as the game camera and places it by the
     /// screen's aspect ratio. Logs an error when there is no such camera (or no controller).

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/GameController.h"
@@ -15,6 +16,7 @@
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/UiEvents.h"
 
 #include <string>
 
@@ -42,6 +44,18 @@ Level* Level::Instance()
     return s_Instance.Get();
 }
 
+std::string Level::LevelName() const
+{
+    PuzzleLevel* puzzle = m_PuzzleLevel.Get();
+    return puzzle ? puzzle->GetLevelName() : std::string();
+}
+
+std::string Level::CurrentLevelName()
+{
+    Level* level = Instance();
+    return level ? level->LevelName() : std::string();
+}
+
 void Level::StartLevel()
 {
     m_LevelInitialized = true;
@@ -54,7 +68,7 @@ void Level::StartLevel()
     if (TweenPosition* out = m_MoveOutTween.Get()) out->SetEnabled(false);
     GetTransform().SetLocalPosition(m_OffScreenPosition);
     SetWoodMaterials();
-    GameController::SendUIEvent("OnNewLevelLoaded");
+    GameController::SendUIEvent(UiEvents::kOnNewLevelLoaded);
     if (!ScreenSystem::GetUIRoot()) MoveGameboardIn();
 }
 
@@ -245,7 +259,7 @@ void Level::ScrewActivePlank(Screw::ESCREWPRECISION screwPrecision)
         // of this frame or the next; it is handed over only after that, so a level's events read in
         // the order a player sees them: the piece is done, then the next outline comes.
         if (!plank->IsFinished()) return;
-        GameController::SendUIEvent("PlankScrewedIn", Value(static_cast<Component*>(plank)));
+        GameController::SendUIEvent(UiEvents::kPlankScrewedIn, Value(static_cast<Component*>(plank)));
         l->m_ActivePlank.Reset();
         l->ActivateNextPlank();
         return;
@@ -304,9 +318,9 @@ void Level::CompleteLevel()
 
 void Level::LevelEndNotifyListeners()
 {
-    const std::string levelName = m_PuzzleLevel ? m_PuzzleLevel->GetLevelName() : std::string();
+    const std::string levelName = LevelName();
     ObjectGallery::Gallery::OnLevelCompleted(levelName);
-    GameController::SendUIEvent("OnLevelCompleted");
+    GameController::SendUIEvent(UiEvents::kOnLevelCompleted);
     // Without a user interface the game goes straight on; this board may be gone on return.
     if (!ScreenSystem::GetUIRoot()) LevelLoader::LoadNextLevel();
 }
@@ -318,4 +332,14 @@ const MessageTable& Level::Messages() const
     });
     return table;
 }
+namespace
+{
+const GameStateReset kEditorHooksReset("Level editor hooks", GameStateKind::Session,
+                                       []
+                                       {
+                                           Level::s_IsPlayTesting = nullptr;
+                                           Level::s_ResumeEditing = nullptr;
+                                       });
+} // namespace
+
 } // namespace Tollendal::Joinwright::Gameplay

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class SceneObject;
@@ -50,6 +51,10 @@ public:
 
     /// The board of the running level, or nullptr.
     static Level* Instance();
+    /// The name of this board's level record ("" before it has one).
+    std::string LevelName() const;
+    /// The name of the running level, "" without a board.
+    static std::string CurrentLevelName();
     static void MoveGameboardIn();
     static void MoveGameboardOut();
     /// Mean overall progress of the planks, 0-1.

@@ -128,7 +128,8 @@ bool Plank::HasOutline() const
 
 void Plank::OnShapeHover(bool isHovered, int pieceIndex)
 {
-    const Rgba tint = (isHovered && !m_IsPlaced && pieceIndex == m_PieceIndex) ? kOutlineHoverTint : standardColor;
+    const Rgba tint =
+        (isHovered && !m_IsPlaced && pieceIndex == m_PieceIndex) ? kOutlineHoverTint : standardColor;
     if (ChalkOutline* o = m_Outline.Get()) o->SetOutlineColor(tint);
 }
 

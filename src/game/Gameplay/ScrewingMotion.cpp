@@ -7,6 +7,7 @@
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Gameplay/Plank.h"
+#include "game/UI/UiEvents.h"
 
 #include <algorithm>
 #include <limits>
@@ -83,7 +84,8 @@ bool Plank::KeepAboveBoard()
         const MeshFilter* filter = r ? r->Object().GetComponent<MeshFilter>() : nullptr;
         if (!filter || !filter->mesh) return false;
         // Into the plank's own frame (its local scale is applied with its pose below).
-        const Mat4 toPlank = glm::scale(Mat4(1.0f), t.LocalScale()) * t.WorldToLocal() * r->GetTransform().LocalToWorld();
+        const Mat4 toPlank =
+            glm::scale(Mat4(1.0f), t.LocalScale()) * t.WorldToLocal() * r->GetTransform().LocalToWorld();
         m_WoodPoints.reserve(filter->mesh->Vertices().size());
         for (const Vec3& v : filter->mesh->Vertices())
             m_WoodPoints.push_back(Math::MultiplyPoint3x4(toPlank, v));
@@ -106,8 +108,8 @@ bool Plank::KeepAboveBoard()
     if (Transform* hinge = m_RotationHelper.Get())
     {
         const Transform* board = Board();
-        hinge->SetPosition(hinge->Position() + (board ? board->TransformVector(Vec3(0.0f, lift, 0.0f))
-                                                       : Vec3(0.0f, lift, 0.0f)));
+        hinge->SetPosition(hinge->Position() +
+                           (board ? board->TransformVector(Vec3(0.0f, lift, 0.0f)) : Vec3(0.0f, lift, 0.0f)));
     }
     return true;
 }
@@ -326,7 +328,7 @@ void Plank::Finish()
     t.SetLocalPose(m_EndPosition + Vec3(0.0f, -0.02f, 0.0f), m_EndRotation);
     m_Finished = true;
     PlayFinishedAnimation();
-    GameController::SendUIEvent("OnPieceCompleted", t.Position());
+    GameController::SendUIEvent(UiEvents::kOnPieceCompleted, t.Position());
 }
 
 void Plank::PlayFinishedAnimation()

@@ -7,12 +7,14 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiControls.h"
+#include "game/GameState.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/Plank.h"
 #include "game/Progression/SaveGame.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/UiEvents.h"
 
 #include <cmath>
 
@@ -32,13 +34,6 @@ constexpr float kTiltLimitDegrees = 30.0f;
 constexpr float kTiltFollow = 9.0f;
 constexpr float kPopFromScale = 0.25f;
 constexpr float kPopSeconds = 0.15f;
-
-Camera* DragCamera()
-{
-    if (Camera* main = Camera::Main()) return main;
-    GameController* gc = GameController::Instance();
-    return gc ? gc->GetGameCamera() : nullptr;
-}
 
 Plank* PlankOf(ChalkOutline* outline)
 {
@@ -109,7 +104,7 @@ void ShapeButton::OnDragDropStart(Vec2 pointer)
     StopRejected();
     if (UiWidget* tile = m_Tile.Get()) tile->SetAlpha(0.0f);
     // The copy appears under the pointer at once rather than at the origin until the first move.
-    if (Camera* cam = DragCamera())
+    if (Camera* cam = GameController::ViewCamera())
     {
         const Ray ray = cam->ScreenPointToRay(pointer);
         root->GetTransform().SetPosition(ray.origin + ray.direction * m_DistanceToCamera + m_Offset);
@@ -120,7 +115,7 @@ void ShapeButton::OnDragDropMove(Vec2 pointer, Vec2 delta)
 {
     SceneObject* copy = m_WoodPiece.Get();
     if (!copy) return;
-    if (Camera* cam = DragCamera())
+    if (Camera* cam = GameController::ViewCamera())
     {
         const Ray ray = cam->ScreenPointToRay(pointer);
         copy->GetTransform().SetPosition(ray.origin + ray.direction * m_DistanceToCamera + m_Offset);
@@ -160,7 +155,7 @@ void ShapeButton::OnDragDropEnd(Vec2 pointer, SceneObject* surface)
         accepted = plank->OnShapeDropped(m_PieceIndex);
         m_Accepted = accepted;
         m_Rejected = offered && !accepted;
-        GameController::SendUIEvent("PieceDroppedCorrectly");
+        GameController::SendUIEvent(UiEvents::kPieceDroppedCorrectly);
     }
     else
         m_Accepted = m_Rejected = false;
@@ -238,7 +233,7 @@ void ShapeButton::Update()
     m_InterpolatedMovement = m_InterpolatedMovement * (1.0f - k) + m_LastDelta * k;
 
     Vec3 right(1, 0, 0), up(0, 1, 0);
-    if (Camera* cam = DragCamera())
+    if (Camera* cam = GameController::ViewCamera())
     {
         right = cam->GetTransform().Right();
         up = cam->GetTransform().Up();
@@ -270,4 +265,10 @@ void ShapeButton::OnDestroy()
     // A button removed mid-drag takes its copy with it.
     if (SceneObject* copy = m_WoodPiece.Get()) SceneObject::DestroyImmediate(copy);
 }
+namespace
+{
+const GameStateReset kStaticsReset("ShapeButton", GameStateKind::Play,
+                                   [] { ShapeButton::s_HoveredOutline.Reset(); });
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

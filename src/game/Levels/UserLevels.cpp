@@ -92,7 +92,8 @@ std::vector<std::shared_ptr<PuzzleLevelData>> LoadShippedAndUser()
     auto all = PuzzleLevelIO::LoadAll(PuzzleLevelIO::kFolder);
     for (auto& user : LoadAll())
     {
-        auto same = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r && r->name == user->name; });
+        auto same =
+            std::find_if(all.begin(), all.end(), [&](const auto& r) { return r && r->name == user->name; });
         if (same != all.end())
             *same = std::move(user);
         else

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 
 #include <algorithm>
 
@@ -134,3 +135,19 @@ void GameSettings::PlayWobbleVibration()
     }
     Engine::Get().Haptics().PlayPattern(ahap, timings, amplitudes, -1, HapticImpact::Light);
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("GameSettings", GameStateKind::Play,
+                                   []
+                                   {
+                                       GameSettings::m_ShowMoveShapeTutorial = false;
+                                       GameSettings::m_ShowScrewButtonTutorial = false;
+                                       GameSettings::m_ShowNewExtraTutorial = false;
+                                       GameSettings::m_ShowExtraUnlockTutorial = false;
+                                       GameSettings::m_ShowCoinRewardTutorial = false;
+                                       GameSettings::m_PrivacyPolicyAccepted = false;
+                                   });
+} // namespace

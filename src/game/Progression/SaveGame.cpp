@@ -1,6 +1,7 @@
 #include "game/Progression/SaveGame.h"
 
 #include "engine/core/Engine.h"
+#include "game/GameState.h"
 
 #include <algorithm>
 
@@ -14,17 +15,29 @@ Handle<SaveGame>& InstanceHandle()
 constexpr size_t kFieldCount = 19;
 } // namespace
 
-std::function<void(const std::vector<std::pair<std::string, int>>&)> SaveGame::s_OnSaved;
+Listeners<const std::vector<std::pair<std::string, int>>&> SaveGame::s_SavedListeners;
 
 const std::vector<std::pair<std::string, int>>& SaveGame::Keys()
 {
     static const std::vector<std::pair<std::string, int>> keys = {
-        {"CurrentLevel", 1},    {"CurrentStars", 0}, {"Coins", 0},
-        {"CurrentWood", 0},     {"CurrentScrew", 0}, {"Wood_Bamboo", 1},
-        {"Wood_Distressed", 0}, {"Wood_Painted", 0}, {"Wood_Oak", 0},
-        {"Wood_Plywood", 0},    {"Wood_Plastic", 0}, {"Screw_01", 1},
-        {"Screw_02", 0},        {"Screw_03", 0},     {"Screw_04", 0},
-        {"Screw_05", 0},        {"Screw_06", 0},     {"GalleryNextUnlockIndex", -1},
+        {"CurrentLevel", 1},
+        {"CurrentStars", 0},
+        {"Coins", 0},
+        {"CurrentWood", 0},
+        {"CurrentScrew", 0},
+        {"Wood_Bamboo", 1},
+        {"Wood_Distressed", 0},
+        {"Wood_Painted", 0},
+        {"Wood_Oak", 0},
+        {"Wood_Plywood", 0},
+        {"Wood_Plastic", 0},
+        {"Screw_01", 1},
+        {"Screw_02", 0},
+        {"Screw_03", 0},
+        {"Screw_04", 0},
+        {"Screw_05", 0},
+        {"Screw_06", 0},
+        {"GalleryNextUnlockIndex", -1},
         {"PendingCircleRewards", 0},
     };
     return keys;
@@ -98,7 +111,7 @@ void SaveGame::Save()
     for (const auto& [key, value] : values)
         prefs.SetInt(key, value);
     prefs.Flush();
-    if (s_OnSaved) s_OnSaved(values);
+    s_SavedListeners.Notify(values);
 }
 
 void SaveGame::SetCurrentCoins(int v)
@@ -236,3 +249,11 @@ bool SaveGame::CanAnythingBeUnlocked()
     return affordable(LockedWoodCount(), m_WoodUnlockCost) ||
            affordable(LockedScrewCount(), m_ScrewUnlockCost);
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kHookReset("SaveGame listeners", GameStateKind::Session,
+                                [] { SaveGame::s_SavedListeners.Clear(); });
+} // namespace

@@ -4,6 +4,7 @@
 //
 // Values live in memory; callers change them and then call SaveGame::Save(), which writes every key
 // and flushes the preference store. Enabling the component (re)loads from the store.
+#include "engine/core/Listeners.h"
 #include "engine/scene/Component.h"
 
 #include <array>
@@ -120,8 +121,8 @@ public:
     /// The values of this instance in save order (parallel to Keys()).
     std::vector<std::pair<std::string, int>> Values() const;
 
-    /// Called after every Save with the values written (the event log listens here).
-    static std::function<void(const std::vector<std::pair<std::string, int>>&)> s_OnSaved;
+    /// Told after every Save with the values written (the event log listens here).
+    static Listeners<const std::vector<std::pair<std::string, int>>&> s_SavedListeners;
 
 private:
     int* Field(size_t index);

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/Plank.h"
 
 #include <nlohmann/json.hpp>
@@ -159,7 +160,6 @@ void Analytics(const std::string& name, const std::vector<std::pair<std::string,
     j["pairs"] = flat;
     Write(j);
 }
-
 void Window(const std::string& name, bool open)
 {
     if (!IsOpen()) return;
@@ -181,6 +181,14 @@ void Purchase(const std::string& kind, const std::string& item, int price, int c
     j["roulette"] = roulette;
     Write(j);
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("EventLog", GameStateKind::Session, [] { Close(); });
+} // namespace
+
 } // namespace EventLog
 
 namespace EventLog

@@ -1,4 +1,5 @@
 #include "game/Services/SystemRegistry.h"
+#include "game/GameState.h"
 
 #include <algorithm>
 
@@ -25,3 +26,10 @@ void SystemRegistry::Clear()
 {
     Systems().clear();
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("SystemRegistry", GameStateKind::Session, [] { SystemRegistry::Clear(); });
+} // namespace

@@ -1,12 +1,15 @@
 #pragma once
-// Small feedback pieces of the UI: the rating word over the board, the level-completed banner, the
-// coin reward popup that pays its coins, one star of the stars bar and one slot of the star circle.
-// Each lives on its own template and drives the value tweens set up there.
+// Small feedback pieces of the UI: the rating word over the board, the level-completed banner and the
+// coin reward popup that pays its coins. Each lives on its own template and drives the value tweens
+// set up there. The stars bar's star and the star circle's slot have files of their own (included
+// here for the files that found them here).
 #include "engine/anim/AnimationCurve.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "game/Gameplay/Screw.h"
+#include "game/UI/StarButton.h"
+#include "game/UI/StarCircleButton.h"
 
 #include <string>
 
@@ -68,56 +71,4 @@ private:
     int m_Amount = 0;
     bool m_CoinsAdded = false;
     bool m_FadedOut = false;
-};
-
-/// One star of the stars bar: an outline until earned, then a star that flies in from the finished
-/// plank and later out into the star circle.
-class StarButton : public Component
-{
-public:
-    Handle<UiSprite> m_StarSprite;
-    Handle<TweenPosition> m_ExitTween;
-    Handle<TweenPosition> m_EntryTween;
-    Handle<TweenScale> m_ScaleTween;
-    Handle<TweenRotation> m_RotationTween;
-    Handle<UiSprite> m_IncompleteStar;
-    Handle<TweenAlpha> m_IncompleteStarTween;
-    Handle<UiWidget> m_AnimHelperWidget;
-
-    void Init();
-    void AddStar(Vec3 pos);
-    void RemoveStar(Vec3 pos);
-    void SetInvisible();
-    bool IsEarned() const { return m_IsEarned; }
-    Vec3 AddStarFromPos() const { return m_AddStarFromPos; }
-
-    JW_MESSAGE_TABLE();
-
-private:
-    void HideIncomplete();
-    Vec3 m_AddStarFromPos{-100, 600, 0};
-    Vec3 m_AddStarToPos{0, 0, 0};
-    bool m_IsEarned = false;
-};
-
-/// One slot of the star circle.
-class StarCircleButton : public Component
-{
-public:
-    Handle<UiSprite> m_StarSprite;
-    Handle<TweenScale> m_TweenScale;
-    Handle<UiSparkle> m_FX;
-
-    bool IsFilled() const { return m_IsFilled; }
-    /// The flag changes at once; the sprite follows 0.1 s later.
-    void UpdateState(bool bFilled);
-    /// 0.1 s later: the pulse, the sparkle and "star_pling".
-    void PlayScaleAnimation();
-    void ResetScale();
-
-private:
-    Routine _UpdateState(bool bFilled);
-    Routine _PlayScaleAnimation();
-    void ApplyState(bool bFilled);
-    bool m_IsFilled = false;
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/UiLocalization.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/ObjectGallery/Gallery.h"
@@ -22,6 +23,7 @@
 #include "game/UI/Popups.h"
 #include "game/UI/Screen_Main.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/UiEvents.h"
 #include "game/UI/Window_Gallery.h"
 
 #include <algorithm>
@@ -113,7 +115,7 @@ Routine ScreenSystem::_BroadcastOrientation()
 {
     for (int i = 0; i < 5; ++i)
         co_await NextFrame{};
-    Object().BroadcastMessage("OnOrientationChanged", {}, false);
+    Object().BroadcastMessage(UiEvents::kOnOrientationChanged, {}, false);
 }
 
 // ---- queries ----
@@ -211,7 +213,7 @@ void ScreenSystem::CloseCurrentScreen()
 SceneObject* ScreenSystem::SpawnUnderCamera(const std::string& path)
 {
     if (path.empty()) return nullptr;
-    return Templates::Instantiate(path, GetUICameraObject(), true);
+    return Templates::Instantiate(path, GetUICameraObject(), Templates::IfMissing::Warn);
 }
 
 // ---- overlay and input ----
@@ -354,7 +356,8 @@ void ScreenSystem::ShowLoadingScreen(bool bShow, bool bInstant)
     }
     if (!s->m_LoadingOverlay)
     {
-        SceneObject* object = Templates::Instantiate("UserInterface/LoadingOverlay", &s->Object(), true);
+        SceneObject* object = Templates::Instantiate("UserInterface/LoadingOverlay", &s->Object(),
+                                                     Templates::IfMissing::Quiet); // optional
         if (!object) return;
         s->m_LoadingOverlay = object->GetComponent<LoadingOverlay>();
     }
@@ -574,9 +577,20 @@ const MessageTable& ScreenSystem::Messages() const
 {
     static const MessageTable table({
         JW_HANDLER(ScreenSystem, ShakeScreenInternal),
-        JW_HANDLER(ScreenSystem, ShowPrecisionPopup),
-        JW_HANDLER(ScreenSystem, OnLevelCompleted),
+        JW_HANDLER_FOR(ScreenSystem, ShowPrecisionPopup, UiEvents::kShowPrecisionPopup),
+        JW_HANDLER_FOR(ScreenSystem, OnLevelCompleted, UiEvents::kOnLevelCompleted),
     });
     return table;
 }
+void ScreenSystem::ResetStatics()
+{
+    m_UserInputEnabled = true;
+    m_PreviousScreenOrientation = ScreenOrientation::Portrait;
+}
+
+namespace
+{
+const GameStateReset kStaticsReset("ScreenSystem", GameStateKind::Play, ScreenSystem::ResetStatics);
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

@@ -87,6 +87,8 @@ public:
 
     /// The screen system, or nullptr while none exists.
     static ScreenSystem* Instance();
+    /// Puts the static switches back (registered with the game-state reset, game/GameState.h).
+    static void ResetStatics();
 
     /// The UI root's scene object; nullptr while no screen system (or no UI root) exists.
     static SceneObject* GetUIRoot();

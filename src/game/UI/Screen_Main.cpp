@@ -3,6 +3,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiControls.h"
@@ -10,7 +11,7 @@
 #include "engine/ui/UiLocalization.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
-#include "engine/render/Camera.h"
+#include "game/GameState.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -22,6 +23,7 @@
 #include "game/UI/Popups.h"
 #include "game/UI/ShapesBarGrid.h"
 #include "game/UI/TutorialFingers.h"
+#include "game/UI/UiEvents.h"
 #include "game/UI/UiSparkle.h"
 
 #include <cmath>
@@ -88,11 +90,18 @@ std::string LocalizedOr(const std::string& key, const std::string& fallback)
 Screw::ESCREWPRECISION Screen_Main::RateScrewPress(float x)
 {
     const float d = std::fabs(x) / kMeterHalfRange;
-    if (d < 0.075f) return Screw::PERFECT;
-    if (d < 0.25f) return Screw::EXCELLENT;
-    if (d < 0.5f) return Screw::GREAT;
-    if (d < 0.7f) return Screw::GOOD;
+    for (const RatingBand& band : kRatingBands)
+        if (d < band.to) return band.rating;
     return Screw::NICE;
+}
+
+void Screen_Main::ReportScrewPress(Screw::ESCREWPRECISION rating)
+{
+    TutorialTapFinger::sPlayerCompletedMove = true;
+    GameSettings::m_ShowScrewButtonTutorial = false;
+    m_ScrewPrecision = rating;
+    GameController::SendUIEvent(UiEvents::kShowPrecisionPopup, Vec3(0, -1.4f, 1.5f));
+    m_ShowScrewButtonBar = false;
 }
 
 float Screen_Main::ShownProgress(float progress)
@@ -223,7 +232,7 @@ void Screen_Main::UpdatePieceCount()
     UiTools::DestroyChildren(grid->Object());
     for (int i = 0; i < Level::GetPieceCount(); ++i)
     {
-        SceneObject* o = Templates::Instantiate(m_StarButton_Template, &grid->Object(), true);
+        SceneObject* o = Templates::Instantiate(m_StarButton_Template, &grid->Object());
         StarButton* star = o ? o->GetComponent<StarButton>() : nullptr;
         if (!star) continue;
         star->Init();
@@ -247,7 +256,7 @@ void Screen_Main::OnNewLevelLoaded()
         UiTools::DestroyChildren(grid->Object());
         for (int i = 0; i < Level::GetPieceCount(); ++i)
         {
-            SceneObject* o = Templates::Instantiate(m_ShapeButton_Template, &grid->Object(), true);
+            SceneObject* o = Templates::Instantiate(m_ShapeButton_Template, &grid->Object());
             ShapeButton* button = o ? o->GetComponent<ShapeButton>() : nullptr;
             if (!button) continue;
             button->Init(i);
@@ -520,19 +529,15 @@ void Screen_Main::OnScrewButtonPressed(SceneObject* sender, bool bDown)
     (void)sender;
     if (!m_ScrewButtonPressed && bDown)
     {
-        TutorialTapFinger::sPlayerCompletedMove = true;
-        GameSettings::m_ShowScrewButtonTutorial = false;
         float x = 0;
         if (TweenPosition* meter = m_ScrewButtonTween.Get())
         {
             meter->SetEnabled(false);
             x = meter->GetTransform().LocalPosition().x;
         }
-        m_ScrewPrecision = RateScrewPress(x);
         m_ScrewingUntilIn = true;
-        GameController::SendUIEvent("ShowPrecisionPopup", Vec3(0, -1.4f, 1.5f));
+        ReportScrewPress(RateScrewPress(x));
         m_ScrewButtonBarVisible = false;
-        m_ShowScrewButtonBar = false;
     }
     if (!bDown) SetAlphaOn(m_ShapesBarFadeTween.Get(), 0);
     m_ScrewButtonPressed = bDown;
@@ -686,7 +691,7 @@ Routine Screen_Main::_PlayLevelEndAnimation()
     }
     FadeOutShapesBar(); // its buttons are all gone
     if (SceneObject* popup =
-            Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject(), true))
+            Templates::Instantiate(m_LevelCompletedPopUp_Template, ScreenSystem::GetUICameraObject()))
         if (auto* p = popup->GetComponent<LevelCompletedPopUp>())
             p->Spawn(LocalizedOr("@Completed", "Completed!"));
     co_await WaitSeconds{2.0f};
@@ -823,13 +828,13 @@ void Screen_Main::CollectReward()
 const MessageTable& Screen_Main::Messages() const
 {
     static const MessageTable table({
-        JW_HANDLER(Screen_Main, OnNewLevelLoaded),
-        JW_HANDLER(Screen_Main, PieceDroppedCorrectly),
-        JW_HANDLER(Screen_Main, PlankScrewedIn),
-        JW_HANDLER(Screen_Main, OnPieceCompleted),
-        JW_HANDLER(Screen_Main, LanguageChanged),
+        JW_HANDLER_FOR(Screen_Main, OnNewLevelLoaded, UiEvents::kOnNewLevelLoaded),
+        JW_HANDLER_FOR(Screen_Main, PieceDroppedCorrectly, UiEvents::kPieceDroppedCorrectly),
+        JW_HANDLER_FOR(Screen_Main, PlankScrewedIn, UiEvents::kPlankScrewedIn),
+        JW_HANDLER_FOR(Screen_Main, OnPieceCompleted, UiEvents::kOnPieceCompleted),
+        JW_HANDLER_FOR(Screen_Main, LanguageChanged, UiEvents::kLanguageChanged),
         JW_HANDLER(Screen_Main, OnButtonNextLevel),
-        JW_HANDLER(Screen_Main, OnOrientationChanged),
+        JW_HANDLER_FOR(Screen_Main, OnOrientationChanged, UiEvents::kOnOrientationChanged),
         JW_HANDLER(Screen_Main, ShowSwipeTutorial),
         JW_HANDLER(Screen_Main, DisableWaitBlocker),
         JW_HANDLER(Screen_Main, OpenSettingsWindow),
@@ -838,4 +843,16 @@ const MessageTable& Screen_Main::Messages() const
     });
     return table;
 }
+namespace
+{
+const GameStateReset kStaticsReset("Screen_Main", GameStateKind::Play,
+                                   []
+                                   {
+                                       Screen_Main::m_ShowScrewButtonBar = false;
+                                       Screen_Main::m_HideShapesBar = false;
+                                       Screen_Main::m_ScrewPrecision = Gameplay::Screw::NICE;
+                                       Screen_Main::m_TweenCoinsNow = false;
+                                   });
+} // namespace
+
 } // namespace Tollendal::Joinwright::UI

@@ -138,8 +138,26 @@ public:
     /// Starts the level-end sequence (the screen system passes "OnLevelCompleted" on to it).
     void PlayLevelEndAnimations();
 
-    /// The rating of a press at `x` UI units from the meter's centre.
+    /// A rating's band on the meter: distances from the centre, as shares of kMeterHalfRange, from
+    /// `from` (included) to `to` (excluded).
+    struct RatingBand
+    {
+        Gameplay::Screw::ESCREWPRECISION rating;
+        float from;
+        float to;
+    };
+    /// The bands from the centre out; every distance falls into exactly one.
+    static constexpr RatingBand kRatingBands[] = {
+        {Gameplay::Screw::PERFECT, 0.0f, 0.075f}, {Gameplay::Screw::EXCELLENT, 0.075f, 0.25f},
+        {Gameplay::Screw::GREAT, 0.25f, 0.5f},    {Gameplay::Screw::GOOD, 0.5f, 0.7f},
+        {Gameplay::Screw::NICE, 0.7f, 1e30f},
+    };
+    /// The rating of a press at `x` UI units from the meter's centre (the band it falls into).
     static Gameplay::Screw::ESCREWPRECISION RateScrewPress(float x);
+    /// What a screw press at `rating` tells the rest of the game: the tap hand and the screw button's
+    /// tutorial are done, the rating popup shows, the screw bar's request is answered. The screen's
+    /// own press and the direct built-in player both report through here.
+    static void ReportScrewPress(Gameplay::Screw::ESCREWPRECISION rating);
     /// The level progress as the bar shows it: between 0.98 and 1 (both excluded) 0.99, negative or
     /// not a number 0.
     static float ShownProgress(float progress);

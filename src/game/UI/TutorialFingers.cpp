@@ -8,6 +8,7 @@
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
+#include "game/GameState.h"
 
 // ---- tap ----
 
@@ -126,3 +127,16 @@ Routine TutorialHoldFinger::_AnimateFinger()
         co_await NextFrame{};
     UiTools::Restart(m_UpTween.Get());
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("TutorialFingers", GameStateKind::Play,
+                                   []
+                                   {
+                                       TutorialTapFinger::sPlayerCompletedMove = false;
+                                       TutorialSwipeFinger::sPlayerCompletedMove = false;
+                                       TutorialHoldFinger::sPlayerCompletedMove = false;
+                                   });
+} // namespace

@@ -5,10 +5,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiWidget.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameController.h"
+#include "game/Looks/ItemPictures.h"
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Progression/GameSettings.h"
-#include "game/Looks/ItemPictures.h"
 #include "game/Services/Deployment.h"
 #include "game/Services/NumberFormat.h"
 #include "game/UI/ScreenSystem.h"
@@ -138,3 +139,14 @@ void ResetSideWindowStatics()
     Deployment::Reset();
     GameLooks::ResetItemPictures();
 }
+
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+// The gallery's reward page is a game's; the deployment settings and the drawn pictures live across
+// scene loads.
+const GameStateReset kGalleryReset("Window_Gallery", GameStateKind::Play,
+                                   Tollendal::Joinwright::UI::Window_Gallery::ResetStatics);
+const GameStateReset kSideWindowsReset("Side windows", GameStateKind::Session, ResetSideWindowStatics);
+} // namespace

@@ -10,6 +10,7 @@
 #include "game/Progression/GameSettings.h"
 #include "game/Services/Deployment.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/UiEvents.h"
 
 namespace
 {
@@ -167,7 +168,7 @@ void LanguageSelectionButton::OnToggleChanged()
     UiToggle* t = m_Toggle.Get() ? m_Toggle.Get() : UiToggle::Current();
     if (!t || !t->Value()) return;
     GameSettings::SetLanguage(m_SelectedLanguage);
-    GameController::SendUIEvent("LanguageChanged");
+    GameController::SendUIEvent(Tollendal::Joinwright::UiEvents::kLanguageChanged);
     GameSettings::SaveSettings();
 }
 

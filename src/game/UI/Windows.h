@@ -4,6 +4,7 @@
 // which the F5 key opens and closes.
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/UI/FrameRateCounter.h"
 #include "game/UI/GameWindow.h"
 
 #include <string>
@@ -11,36 +12,6 @@
 class UiButton;
 class UiLabel;
 class UiToggle;
-
-/// A frame-rate readout in the corner of the screen. Background keeps measuring without showing.
-class FrameRateCounter : public Component
-{
-public:
-    enum class Mode
-    {
-        Disabled,
-        Background,
-        Normal,
-    };
-    Handle<UiLabel> m_Label;
-
-    static FrameRateCounter* Instance();
-    Mode GetMode() const { return m_Mode; }
-    void SetMode(Mode mode);
-    /// Frames per second over the last half second of real time.
-    float FramesPerSecond() const { return m_Fps; }
-
-    void Awake() override;
-    void OnDestroy() override;
-    void Update() override;
-
-private:
-    Mode m_Mode = Mode::Disabled;
-    float m_Fps = 0;
-    float m_Window = 0;
-    int m_Frames = 0;
-    static inline Handle<FrameRateCounter> s_Instance;
-};
 
 namespace Tollendal::Joinwright::UI
 {

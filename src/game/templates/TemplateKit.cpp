@@ -85,8 +85,9 @@ SceneObject* RoundButton(const char* name, SceneObject* parent, Vec2 pos, const 
 }
 
 /// A wide button with a text (and optionally an icon at its right).
-SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, const char* key, Rgba color,
-                        Component* target, const char* method, UiLabel** labelOut, const char* icon)
+SceneObject* TextButton(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, const char* key,
+                        Rgba color, Component* target, const char* method, UiLabel** labelOut,
+                        const char* icon)
 {
     SceneObject* o = Obj(name, parent, pos);
     UiSprite* bg = Sprite(o, "button", size, color, 10, true);

@@ -11,6 +11,7 @@
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiSprite.h"
+#include "game/GameState.h"
 #include "game/Gameplay/GameAnalytics.h"
 #include "game/Gameplay/ShapeButton.h"
 #include "game/ObjectGallery/Gallery.h"
@@ -566,6 +567,8 @@ void RegisterUiTemplates()
 
 void BuildMainScene(Scene&)
 {
+    // A main scene built again in the same process (a play test from an editor) starts as a fresh one.
+    Tollendal::Joinwright::ResetPlayState();
     RegisterUiTemplates();
 
     SceneObject* systems = SceneObject::Create("Systems");

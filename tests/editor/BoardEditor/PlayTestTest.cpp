@@ -20,6 +20,13 @@ class PlayTestTest : public BoardEditorTest
 protected:
     std::vector<std::string> uiEvents;
     RecordingAnalytics* analytics = nullptr;
+    int uiEventListener = 0;
+
+    void TearDown() override
+    {
+        GameController::s_UIEventListeners.Remove(uiEventListener);
+        BoardEditorTest::TearDown();
+    }
 
     void SetUp() override
     {
@@ -27,8 +34,8 @@ protected:
         auto a = std::make_unique<RecordingAnalytics>();
         analytics = a.get();
         engine.SetAnalytics(std::move(a));
-        GameController::s_UIEventObserver = [this](const std::string& name, const Value&, bool)
-        { uiEvents.push_back(name); };
+        uiEventListener = GameController::s_UIEventListeners.Add(
+            [this](const std::string& name, const Value&, bool) { uiEvents.push_back(name); });
         Plank_Editor* p = PlacePiece("Plank_Wide", {-1, 1});
         PlaceScrew(p, {-1.5f, 1});
         PlaceScrew(p, {-0.5f, 1});

@@ -41,8 +41,8 @@ TEST(PictureOutlineTest, SquareGivesFewCounterClockwisePointsInCentredUnits)
     c.Fill(50, 50, 150, 150);
     auto r = c.Trace();
     ASSERT_TRUE(r.message.empty());
-    EXPECT_LE(r.points.size(), 8u); // straight edges carry no point per pixel
-    EXPECT_GT(Area(r.points), 0.98);  // counter-clockwise, about 1 x 1 unit
+    EXPECT_LE(r.points.size(), 8u);  // straight edges carry no point per pixel
+    EXPECT_GT(Area(r.points), 0.98); // counter-clockwise, about 1 x 1 unit
     for (Vec2 p : r.points)
     {
         EXPECT_LE(std::abs(p.x), 0.5f + 1e-5f);
@@ -53,9 +53,9 @@ TEST(PictureOutlineTest, SquareGivesFewCounterClockwisePointsInCentredUnits)
 TEST(PictureOutlineTest, LargestIslandWinsHolesAndFaintPixelsAreIgnored)
 {
     Canvas c(300, 200);
-    c.Fill(10, 10, 40, 40);       // a small island
-    c.Fill(100, 20, 280, 180);    // the object
-    c.Fill(150, 60, 220, 140, 0); // a hole in it
+    c.Fill(10, 10, 40, 40);        // a small island
+    c.Fill(100, 20, 280, 180);     // the object
+    c.Fill(150, 60, 220, 140, 0);  // a hole in it
     c.Fill(0, 190, 300, 200, 127); // just under half opaque: empty
     auto r = c.Trace();
     ASSERT_FALSE(r.points.empty());
@@ -92,8 +92,8 @@ TEST(PictureOutlineTest, PicturesWithoutOutlineOrUnreadableGiveMessages)
         std::filesystem::path path;
         const char* says;
     };
-    for (const Case& c : {Case{empty, "empty file"}, Case{corrupt, "not a readable PNG"}, Case{wide, "20000x1"},
-                          Case{dir / "Missing.png", "does not exist"}})
+    for (const Case& c : {Case{empty, "empty file"}, Case{corrupt, "not a readable PNG"},
+                          Case{wide, "20000x1"}, Case{dir / "Missing.png", "does not exist"}})
     {
         std::string error;
         EXPECT_EQ(PictureOutline::LoadPicture(c.path.string(), error), nullptr);

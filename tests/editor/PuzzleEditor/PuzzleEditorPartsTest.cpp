@@ -97,7 +97,8 @@ TEST_F(PuzzleEditorPartsTest, CuttingMasterAndPiecesKeepsThePieceListInOrder)
     Cut(1, 3, {{-40, 30}});
     const auto& pieces = editor->m_CurrentObject->m_Pieces;
     ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].m_Points, (std::vector<Vec2>{{-100, -100}, {0, 0}, {100, 100}, {-100, 100}})); // kept, moved down
+    EXPECT_EQ(pieces[0].m_Points,
+              (std::vector<Vec2>{{-100, -100}, {0, 0}, {100, 100}, {-100, 100}})); // kept, moved down
     EXPECT_EQ(editor->m_SelectedPieceIndex, -1);
     EXPECT_EQ(editor->m_SelectionMode, Controller::EPieceSelectionMode::ENone);
 
@@ -198,7 +199,8 @@ TEST_F(PuzzleEditorPartsTest, UnplayableOrUnwritableLevelsAreNotSavedAndSay)
     editor->StartLevelArrangement();
     // No screws yet: the checker's reason, nothing written.
     EXPECT_FALSE(s->SaveAs("NoScrews"));
-    EXPECT_NE(s->m_SaveDialog->m_Message.find("has no screw"), std::string::npos) << s->m_SaveDialog->m_Message;
+    EXPECT_NE(s->m_SaveDialog->m_Message.find("has no screw"), std::string::npos)
+        << s->m_SaveDialog->m_Message;
     EXPECT_FALSE(fs::exists(data / "PuzzleLevels" / "NoScrews.json"));
     for (auto& p : editor->m_CurrentObject->m_Pieces)
         p.m_ScrewPositions = {{0, 0}};
@@ -211,7 +213,8 @@ TEST_F(PuzzleEditorPartsTest, UnplayableOrUnwritableLevelsAreNotSavedAndSay)
     if (!root)
     {
         EXPECT_FALSE(s->SaveAs("Square"));
-        EXPECT_NE(s->m_SaveDialog->m_Message.find("cannot write"), std::string::npos) << s->m_SaveDialog->m_Message;
+        EXPECT_NE(s->m_SaveDialog->m_Message.find("cannot write"), std::string::npos)
+            << s->m_SaveDialog->m_Message;
     }
     fs::permissions(data / "PuzzleLevels", fs::perms::owner_all);
     ASSERT_TRUE(s->SaveAs("Square")) << s->m_SaveDialog->m_Message;
@@ -250,7 +253,8 @@ TEST_F(PuzzleEditorPartsTest, PanelToolsKeepTheirLimitsAndOrder)
     {
         float scale, delta, expected;
     };
-    for (Case c : {Case{0.35f, -1, 0.35f}, Case{2.05f, 1, 2.05f}, Case{1.95f, 1, 2.05f}, Case{1.0f, -1, 0.9f}})
+    for (Case c :
+         {Case{0.35f, -1, 0.35f}, Case{2.05f, 1, 2.05f}, Case{1.95f, 1, 2.05f}, Case{1.0f, -1, 0.9f}})
     {
         ScalablePanel p;
         p.m_Scale = c.scale;

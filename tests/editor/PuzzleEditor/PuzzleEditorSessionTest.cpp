@@ -1,10 +1,10 @@
 // The whole puzzle editor headless, driven through its real panels with the simulated pointer and
 // keyboard: from a sample picture to a saved record that the level checker passes and the game plays,
 // with undo back to the start and redo to the end giving the same record.
+#include "editor/PuzzleEditor/PuzzleEditorSession.h"
 #include "editor/EditorLayer.h"
 #include "editor/EditorUi/EditorUiDriver.h"
 #include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
-#include "editor/PuzzleEditor/PuzzleEditorSession.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"

@@ -118,7 +118,7 @@ TEST_F(VectorObjectEditorTest, SquareCutFromP3ToP1SwapsTheEndsAndGivesBothPieces
     editor->HandlePointer(Hold({70, 70}, 1));
     EXPECT_EQ(editor->m_CutLineTracePoints.back().m_NextPoint, Vec2(70, 70));
     EXPECT_EQ(editor->GetCutPieces().first, nullptr); // not finished yet
-    editor->HandlePointer(Press({100, 6})); // P1 ends it
+    editor->HandlePointer(Press({100, 6}));           // P1 ends it
     EXPECT_EQ(editor->m_EditMode, Mode::CuttingPointRefinement);
     EXPECT_EQ(editor->m_Cutline->m_StartIndex, 1);
     EXPECT_EQ(editor->m_Cutline->m_EndIndex, 3);

@@ -299,12 +299,16 @@ TEST_F(MixerAudioTest, OpenedInTheBackgroundItKeepsEveryRequestUntilTheDeviceIsO
     EXPECT_EQ(CreateMixerAudio(m_dir.string()), nullptr) << "one mixer backend at a time";
 
     audio = std::move(background);
-    ASSERT_TRUE(TickUntil(*audio, [&] { return b.Ready(); }, 5.0)) << "the dummy device never opened";
+    ASSERT_TRUE(TickUntil(
+        *audio, [&] { return b.Ready(); }, 5.0))
+        << "the dummy device never opened";
     EXPECT_FALSE(b.Failed());
     EXPECT_TRUE(b.IsPlaying(loop)) << "the loop from sounds.json plays";
     EXPECT_FALSE(b.IsPlaying(stopped));
     EXPECT_TRUE(b.IsMusicPlaying());
-    EXPECT_TRUE(TickUntil(*audio, [&] { return !b.IsPlaying(later); }, 3.0)) << "the delayed beep played and ended";
+    EXPECT_TRUE(TickUntil(
+        *audio, [&] { return !b.IsPlaying(later); }, 3.0))
+        << "the delayed beep played and ended";
     b.StopSound(loop);
     EXPECT_FALSE(b.IsPlaying(loop));
 
@@ -319,7 +323,8 @@ TEST_F(MixerAudioTest, OpenedInTheBackgroundMutedItQueuesNothingAndAFailedDevice
         b.SetEffectsMuted(true);
         EXPECT_EQ(b.PlaySound("beep"), 0);
         EXPECT_TRUE(b.AreEffectsMuted());
-        ASSERT_TRUE(TickUntil(b, [&] { return b.Ready(); }, 5.0));
+        ASSERT_TRUE(TickUntil(
+            b, [&] { return b.Ready(); }, 5.0));
         EXPECT_TRUE(b.AreEffectsMuted()) << "the switch reached the device";
         EXPECT_EQ(b.PlaySound("beep"), 0);
     }
@@ -327,7 +332,8 @@ TEST_F(MixerAudioTest, OpenedInTheBackgroundMutedItQueuesNothingAndAFailedDevice
     Log::Capture log;
     BackgroundMixerAudio b(m_dir.string());
     b.PlaySound("beep");
-    EXPECT_TRUE(TickUntil(b, [&] { return b.Failed(); }, 5.0));
+    EXPECT_TRUE(TickUntil(
+        b, [&] { return b.Failed(); }, 5.0));
     EXPECT_EQ(log.Count(LogLevel::Warning, "runs without sound"), 1);
     EXPECT_EQ(b.PlaySound("beep"), 0);
     EXPECT_FALSE(b.IsMusicPlaying());

@@ -22,8 +22,14 @@ namespace
 std::shared_ptr<Mesh> Cube(float half)
 {
     auto m = std::make_shared<Mesh>();
-    m->SetVertices({{-half, -half, -half}, {half, -half, -half}, {half, half, -half}, {-half, half, -half},
-                    {-half, -half, half}, {half, -half, half}, {half, half, half}, {-half, half, half}});
+    m->SetVertices({{-half, -half, -half},
+                    {half, -half, -half},
+                    {half, half, -half},
+                    {-half, half, -half},
+                    {-half, -half, half},
+                    {half, -half, half},
+                    {half, half, half},
+                    {-half, half, half}});
     m->SetTriangles({0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6});
     m->RecalculateBounds();
     return m;
@@ -39,7 +45,8 @@ bool LitLook(const Material& m)
 class ShadowSceneTest : public EngineTest
 {
 protected:
-    MeshRenderer* Add(const char* name, Vec3 pos, const char* shader = "Standard", int queue = RenderQueue::Geometry)
+    MeshRenderer* Add(const char* name, Vec3 pos, const char* shader = "Standard",
+                      int queue = RenderQueue::Geometry)
     {
         SceneObject* o = SceneObject::Create(name);
         o->GetTransform().SetPosition(pos);
@@ -92,7 +99,8 @@ TEST_F(ShadowSceneTest, GathersOpaqueLitCastersAndReceiversIntoOneBox)
     EXPECT_EQ(s.casters[0].renderer->Object().Name(), "caster");
     const Mat4 view = ShadowScene::LightView(kLight);
     const Bounds a = TransformBounds(view, Bounds::FromMinMax(Vec3(-0.5f), Vec3(0.5f)));
-    const Bounds b = TransformBounds(view, Bounds::FromMinMax(Vec3(-0.5f, -2.5f, -0.5f), Vec3(0.5f, -1.5f, 0.5f)));
+    const Bounds b =
+        TransformBounds(view, Bounds::FromMinMax(Vec3(-0.5f, -2.5f, -0.5f), Vec3(0.5f, -1.5f, 0.5f)));
     for (int axis = 0; axis < 3; ++axis)
     {
         EXPECT_NEAR(s.lightMin[axis], std::min(a.Min()[axis], b.Min()[axis]), 1e-4f);
@@ -104,7 +112,7 @@ TEST_F(ShadowSceneTest, KeyChangesWithWhatTheShadowsLookLikeOnly)
 {
     MeshRenderer* caster = Add("caster", {0, 0, 0});
     const uint64_t before = Collect().key;
-    EXPECT_EQ(Collect().key, before); // an unchanged scene keeps its shadows
+    EXPECT_EQ(Collect().key, before);  // an unchanged scene keeps its shadows
     EXPECT_NE(Collect(2).key, before); // other settings (size, technique)
 
     caster->GetTransform().SetPosition({0, 0.01f, 0});
@@ -149,7 +157,8 @@ TEST(MaskScheduleTest, BoxesThatAreNotFiniteCountAsZero)
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     std::vector<ShadowScene::Caster> bad{{nullptr, nullptr, Vec3(nan, inf, 0), Vec3(-inf, 1e30f, 0)}};
     std::vector<ShadowScene::Caster> zero{{nullptr, nullptr, Vec3(0), Vec3(0)}};
-    EXPECT_EQ(MaskSchedule::BoxesKey(bad, Vec3(0), Vec3(1), 256), MaskSchedule::BoxesKey(zero, Vec3(0), Vec3(1), 256));
+    EXPECT_EQ(MaskSchedule::BoxesKey(bad, Vec3(0), Vec3(1), 256),
+              MaskSchedule::BoxesKey(zero, Vec3(0), Vec3(1), 256));
 }
 
 TEST(UiCoverTest, OnlyAPlainOpaqueRectangleOverTheWholeFrameHidesIt)
@@ -198,8 +207,8 @@ TEST_F(ShadowSceneTest, FrameSignatureChangesWithEverythingThatIsSeen)
     r->SharedMaterial()->SetTexture("_MainTex", texture);
     UiDrawData ui;
     ui.batches.resize(1);
-    ui.batches[0].vertices = {{{0, 0}, {0, 0}, Rgba::White()}, {{10, 0}, {1, 0}, Rgba::White()},
-                              {{10, 10}, {1, 1}, Rgba::White()}};
+    ui.batches[0].vertices = {
+        {{0, 0}, {0, 0}, Rgba::White()}, {{10, 0}, {1, 0}, Rgba::White()}, {{10, 10}, {1, 1}, Rgba::White()}};
     ui.batches[0].indices = {0, 1, 2};
 
     FrameSignature signature;
@@ -211,11 +220,15 @@ TEST_F(ShadowSceneTest, FrameSignatureChangesWithEverythingThatIsSeen)
         const char* change;
         std::function<void()> apply;
     } changes[] = {
-        {"a renderer moved", [&] { r->GetTransform().SetPosition({0, 0.001f, 0}); }},
+        {"a renderer moved",
+         [&] {
+             r->GetTransform().SetPosition({0, 0.001f, 0});
+         }},
         {"a material's colour", [&] { r->SharedMaterial()->SetColor(Rgba(1, 0, 0)); }},
         {"a material's float", [&] { r->SharedMaterial()->SetFloat("_Glossiness", 0.2f); }},
         {"a texture's pixels", [&] { texture->Apply(); }},
-        {"a mesh's vertices", [&]
+        {"a mesh's vertices",
+         [&]
          {
              Mesh& m = *r->Object().GetComponent<MeshFilter>()->mesh;
              m.SetVertices(std::vector<Vec3>(m.Vertices()));
@@ -223,7 +236,10 @@ TEST_F(ShadowSceneTest, FrameSignatureChangesWithEverythingThatIsSeen)
         {"another mesh", [&] { r->Object().GetComponent<MeshFilter>()->mesh = Cube(0.5f); }},
         {"a renderer switched off", [&] { r->SetEnabled(false); }},
         {"and on again", [&] { r->SetEnabled(true); }},
-        {"the camera moved", [&] { cam->GetTransform().SetPosition({0, 0, -9}); }},
+        {"the camera moved",
+         [&] {
+             cam->GetTransform().SetPosition({0, 0, -9});
+         }},
         {"the camera's colour", [&] { camera->background = Rgba(0, 1, 0); }},
         {"a UI vertex", [&] { ui.batches[0].vertices[1].color.a = 0.5f; }},
         {"a UI clip", [&] { ui.batches[0].hasClip = true; }},

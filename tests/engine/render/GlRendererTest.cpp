@@ -227,7 +227,9 @@ TEST_F(GlRendererTest, ScreenshotIsTheFrameAsAPng)
 {
     AddQuad("red", Rgba(1, 0, 0), 0.5f);
     Step();
-    const std::string path = (std::filesystem::temp_directory_path() / "jw_gl_shot.png").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("jw_gl_shot_" + std::to_string(::getpid()) + ".png"))
+            .string();
     ASSERT_TRUE(engine.Renderer().SaveScreenshot(path));
     auto back = Texture2D::Load(path);
     ASSERT_TRUE(back);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using UiTesting::UiTest;
@@ -201,7 +203,8 @@ TEST(UiFontLibraryTest, AMissingLanguageFontIsReportedAndTheLatinFontStandsIn)
 {
     const std::string latin = UiFontLibrary::FindFile("DejaVuSans.ttf");
     if (latin.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "jw_fonts_latin_only";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("jw_fonts_latin_only_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(latin, dir / "DejaVuSans.ttf",
                                std::filesystem::copy_options::overwrite_existing);

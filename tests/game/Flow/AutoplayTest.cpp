@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "game/Autoplay/AutoPlayer.h"
 #include "game/GameLayer.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/Level.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::vector<nlohmann::json> ReadLines(const std::string& path)
 }
 } // namespace
 
-class AutoplayTest : public EngineTest
+class AutoplayTest : public GameTesting::GameEngineTest
 {
 protected:
     void TearDown() override { EndGameSession(); }
@@ -212,7 +213,7 @@ TEST_F(AutoplayTest, AtAPersonsPaceItStillFinishesTheLevelJustLater)
     EXPECT_EQ(capture.Count(LogLevel::Error), 0);
 }
 
-class AutoplayBadLevelTest : public EngineTest
+class AutoplayBadLevelTest : public GameTesting::GameEngineTest
 {
 protected:
     void TearDown() override { EndGameSession(); }

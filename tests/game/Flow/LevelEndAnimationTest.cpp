@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Templates.h"
+#include "game/GameTestSupport.h"
 #include "game/templates/FxTemplates.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ bool Near(Vec3 a, Vec3 b, float eps = 1e-4f)
 }
 } // namespace
 
-class LevelEndAnimationTest : public EngineTest
+class LevelEndAnimationTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override

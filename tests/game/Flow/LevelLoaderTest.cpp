@@ -2,6 +2,7 @@
 #include "FlowTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/GameTestSupport.h"
 #include "game/Levels/PuzzleLevel.h"
 #include "game/Progression/SaveGame.h"
 #include "game/templates/GameTemplates.h"
@@ -19,7 +20,7 @@ namespace
 constexpr float kDt = 1.0f / 64.0f;
 }
 
-class LevelLoaderTest : public EngineTest
+class LevelLoaderTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override

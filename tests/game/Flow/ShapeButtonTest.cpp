@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -23,7 +24,7 @@ namespace
 constexpr float kDt = 1.0f / 64.0f;
 }
 
-class ShapeButtonTest : public EngineTest
+class ShapeButtonTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override
@@ -39,11 +40,11 @@ protected:
         ASSERT_GE(Level::GetActiveOutlinePieceIndex(), 0) << "the board never showed an outline";
         Step(120, kDt); // the board has slid in
         active = Level::GetActiveOutlinePieceIndex();
-        GameController::s_UIEventObserver = [this](const std::string& name, const Value&, bool)
-        { events.push_back(name); };
+        GameController::s_UIEventListeners.Add([this](const std::string& name, const Value&, bool)
+                                               { events.push_back(name); });
         TutorialSwipeFinger::sPlayerCompletedMove = false;
     }
-    void TearDown() override { GameController::s_UIEventObserver = nullptr; }
+    void TearDown() override { GameController::s_UIEventListeners.Clear(); }
 
     ShapeButton* MakeButton(int piece)
     {

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/ChalkOutline.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
@@ -94,10 +95,10 @@ inline std::shared_ptr<PuzzleLevelData> RecordWithScrews(const std::vector<int>&
     return MakeRecord("TestLevel", pieces);
 }
 
-class Stage : public ::testing::Test
+class Stage : public GameTesting::GameTest
 {
 protected:
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     SceneObject* controllerObject = nullptr;
     std::vector<std::pair<std::string, bool>> uiEvents;
 
@@ -108,19 +109,15 @@ protected:
         RegisterGameplayTemplates();
         engine.Scenes().Register("Test", [](Scene&) {});
         engine.Scenes().LoadAdditive("Test");
-        GameController::s_UseSnapping = false;
-        GameController::s_ScrewsControlVibration = false;
-        GameController::s_UIEventObserver = [this](const std::string& n, const Value&, bool delivered)
-        { uiEvents.emplace_back(n, delivered); };
-        Level::s_IsPlayTesting = nullptr;
-        Level::s_ResumeEditing = nullptr;
+        GameController::s_UIEventListeners.Add([this](const std::string& n, const Value&, bool delivered)
+                                               { uiEvents.emplace_back(n, delivered); });
         controllerObject = SceneObject::Create("GameController");
         controllerObject->AddComponent<GameController>();
     }
 
     void TearDown() override
     {
-        GameController::s_UIEventObserver = nullptr;
+        GameController::s_UIEventListeners.Clear(); // they write into this fixture
         Level::s_IsPlayTesting = nullptr;
         Level::s_ResumeEditing = nullptr;
         Templates::Clear();

@@ -31,7 +31,7 @@ struct MotionFigures
 {
     Worst jump;  ///< largest move of one vertex between two frames, board units
     Worst depth; ///< deepest a vertex went below the plank's own resting bottom, board units
-    Worst rise; ///< highest the plank climbed above its waiting height, board units (shown only)
+    Worst rise;  ///< highest the plank climbed above its waiting height, board units (shown only)
     std::map<size_t, Worst> jumpByScrews, depthByScrews, riseByScrews;
     int planks = 0;
 };
@@ -55,7 +55,8 @@ protected:
     static std::vector<Vec3> DistinctVertices(const Mesh& mesh)
     {
         std::vector<Vec3> v = mesh.Vertices();
-        std::sort(v.begin(), v.end(), [](Vec3 a, Vec3 b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
+        std::sort(v.begin(), v.end(),
+                  [](Vec3 a, Vec3 b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
         v.erase(std::unique(v.begin(), v.end()), v.end());
         return v;
     }
@@ -87,7 +88,8 @@ protected:
             engine.Step(kDt);
             // The finish snaps to the resting pose 0.02 below it and starts the short sink: the
             // frame of the snap counts, the sink (a designed bump into the board) does not.
-            if (plank.IsFinished()) t.SetLocalPose(plank.GetEndPosition() - Vec3(0, 0.02f, 0), plank.GetEndRotation());
+            if (plank.IsFinished())
+                t.SetLocalPose(plank.GetEndPosition() - Vec3(0, 0.02f, 0), plank.GetEndRotation());
             const std::vector<Vec3> now = BoardLocal(plank, vertices);
             float jump = 0, depth = 0;
             for (size_t k = 0; k < now.size(); ++k)
@@ -135,9 +137,10 @@ TEST_F(ShippedPlankMotion, EveryPlankOfEveryShippedLevelGoesInSmoothlyAndStaysAb
         engine.Step(kDt);
     }
     for (const auto& [screws, w] : f.jumpByScrews)
-        std::printf("  %zu screw(s): largest jump %.3f (%s), deepest %.3f (%s), highest climb %.3f (%s)\n", screws,
-                    w.value, w.where.c_str(), f.depthByScrews[screws].value, f.depthByScrews[screws].where.c_str(),
-                    f.riseByScrews[screws].value, f.riseByScrews[screws].where.c_str());
+        std::printf("  %zu screw(s): largest jump %.3f (%s), deepest %.3f (%s), highest climb %.3f (%s)\n",
+                    screws, w.value, w.where.c_str(), f.depthByScrews[screws].value,
+                    f.depthByScrews[screws].where.c_str(), f.riseByScrews[screws].value,
+                    f.riseByScrews[screws].where.c_str());
     std::printf("  %d planks: largest per-frame vertex jump %.3f (%s), deepest under the board %.3f (%s)\n",
                 f.planks, f.jump.value, f.jump.where.c_str(), f.depth.value, f.depth.where.c_str());
     EXPECT_LT(f.jump.value, 0.25f) << f.jump.where;

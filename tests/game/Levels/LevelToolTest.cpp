@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +88,7 @@ TEST(LevelToolTest, ShippedSetPassesTheCheck)
 
 TEST(LevelToolTest, CheckNamesEachBrokenRecordsProblem)
 {
-    const fs::path root = fs::temp_directory_path() / "jw_levels_check_test";
+    const fs::path root = fs::temp_directory_path() / ("jw_levels_check_test_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "PuzzleLevels");
     const std::string dir = (root / "PuzzleLevels").string();
@@ -173,7 +175,7 @@ TEST(LevelToolTest, CheckNamesEachBrokenRecordsProblem)
 
 TEST(LevelToolTest, ExportsMeshesAndPreviewsAndRefusesBadArguments)
 {
-    const fs::path out = fs::temp_directory_path() / "jw_levels_export_test";
+    const fs::path out = fs::temp_directory_path() / ("jw_levels_export_test_" + std::to_string(::getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
     const std::string obj = (out / "piece.obj").string(), png = (out / "piece.png").string();

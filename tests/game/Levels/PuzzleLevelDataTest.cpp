@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -53,7 +55,7 @@ TEST(PuzzleLevelDataTest, WritesAndReadsBackTheSameRecord)
     EXPECT_EQ(again->name, "Kite");
     EXPECT_EQ(*again->m_PuzzleObject, p);
 
-    const fs::path dir = fs::temp_directory_path() / "jw_levels_write_test";
+    const fs::path dir = fs::temp_directory_path() / ("jw_levels_write_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_TRUE(PuzzleLevelIO::WriteFile(dir.string(), record, error)) << error;
@@ -109,7 +111,8 @@ TEST(PuzzleLevelDataTest, RefusesBrokenRecordsSayingWhatIsWrong)
 
 TEST(PuzzleLevelDataTest, LoadAllSkipsBadRecordsNamingTheirFiles)
 {
-    const fs::path root = fs::temp_directory_path() / "jw_levels_loadall_test";
+    const fs::path root =
+        fs::temp_directory_path() / ("jw_levels_loadall_test_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "PuzzleLevels");
     fs::copy_file(Fixture("good_square.json"), root / "PuzzleLevels" / "B.json");

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiLocalization.h"
+#include "game/GameTestSupport.h"
 #include "game/Services/Localization/FontLocalizer.h"
 #include "game/Services/Localization/LocalizationHelper.h"
 #include "game/Services/Localization/LocalizationLoader.h"
@@ -22,7 +23,7 @@ constexpr const char* kWarnMissing = "[Localization] ERROR: Localization file no
                                      "that there are no null entries in the file "
                                      "list. This might be a non-crucial error, skipping this entry.";
 
-class LocalizationTest : public EngineTesting::EngineTest
+class LocalizationTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override { UiLocalization::Reset(); }

@@ -1,5 +1,6 @@
 #include "game/Progression/SaveGame.h"
 #include "engine/EngineTestSupport.h"
+#include "game/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using EngineTesting::EngineTest;
 using Wood = SaveGame::EWoodUnlockType;
 using ScrewKind = SaveGame::EScrewUnlockType;
 
-class SaveGameTest : public EngineTest
+class SaveGameTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override
@@ -62,17 +63,30 @@ TEST_F(SaveGameTest, SaveWritesEveryKeyInOrderAndFlushes)
     SaveGame::SetCurrentCoins(340);
     SaveGame::UnlockWood(Wood::Oak);
     std::vector<std::pair<std::string, int>> reported;
-    SaveGame::s_OnSaved = [&](const std::vector<std::pair<std::string, int>>& v) { reported = v; };
+    const int listener = SaveGame::s_SavedListeners.Add([&](const std::vector<std::pair<std::string, int>>& v)
+                                                        { reported = v; });
     SaveGame::Save();
-    SaveGame::s_OnSaved = nullptr;
+    SaveGame::s_SavedListeners.Remove(listener);
 
     const std::vector<std::pair<std::string, int>> expected = {
-        {"CurrentLevel", 12},   {"CurrentStars", 0}, {"Coins", 340},
-        {"CurrentWood", 0},     {"CurrentScrew", 0}, {"Wood_Bamboo", 1},
-        {"Wood_Distressed", 0}, {"Wood_Painted", 0}, {"Wood_Oak", 1},
-        {"Wood_Plywood", 0},    {"Wood_Plastic", 0}, {"Screw_01", 1},
-        {"Screw_02", 0},        {"Screw_03", 0},     {"Screw_04", 0},
-        {"Screw_05", 0},        {"Screw_06", 0},     {"GalleryNextUnlockIndex", -1},
+        {"CurrentLevel", 12},
+        {"CurrentStars", 0},
+        {"Coins", 340},
+        {"CurrentWood", 0},
+        {"CurrentScrew", 0},
+        {"Wood_Bamboo", 1},
+        {"Wood_Distressed", 0},
+        {"Wood_Painted", 0},
+        {"Wood_Oak", 1},
+        {"Wood_Plywood", 0},
+        {"Wood_Plastic", 0},
+        {"Screw_01", 1},
+        {"Screw_02", 0},
+        {"Screw_03", 0},
+        {"Screw_04", 0},
+        {"Screw_05", 0},
+        {"Screw_06", 0},
+        {"GalleryNextUnlockIndex", -1},
         {"PendingCircleRewards", 0},
     };
     EXPECT_EQ(reported, expected);

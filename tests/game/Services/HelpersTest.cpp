@@ -1,6 +1,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/GameTestSupport.h"
 #include "game/Services/ArrayHelper.h"
 #include "game/Services/ListExtension.h"
 #include "game/Services/StringExtension.h"
@@ -144,7 +145,7 @@ public:
 };
 } // namespace
 
-class SystemRegistryTest : public EngineTest
+class SystemRegistryTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override { SystemRegistry::Clear(); }

@@ -2,6 +2,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/ui/UiLocalization.h"
+#include "game/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-class GameSettingsTest : public EngineTesting::EngineTest
+class GameSettingsTest : public GameTesting::GameEngineTest
 {
 protected:
     void SetUp() override

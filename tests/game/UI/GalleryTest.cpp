@@ -228,8 +228,8 @@ TEST_F(GalleryTest, WindowPagesWithWrapDelayAndReveal)
 
     // The reward entry: the newest object, revealed; closing goes on to the next level.
     std::vector<std::string> events;
-    GameController::s_UIEventObserver = [&](const std::string& n, const Value&, bool)
-    { events.push_back(n); };
+    const int listener = GameController::s_UIEventListeners.Add([&](const std::string& n, const Value&, bool)
+                                                                { events.push_back(n); });
     Window_Gallery::s_OverrideIndex = 2;
     Window_Gallery::s_JustUnlockedNewObject = true;
     const int sounds = Audio().CountPlayed("gallery_unlock");
@@ -238,7 +238,7 @@ TEST_F(GalleryTest, WindowPagesWithWrapDelayAndReveal)
     EXPECT_EQ(Window_Gallery::s_OverrideIndex, -1);
     EXPECT_EQ(Audio().CountPlayed("gallery_unlock"), sounds + 1);
     w->CloseWindow();
-    GameController::s_UIEventObserver = nullptr;
+    GameController::s_UIEventListeners.Remove(listener);
     EXPECT_EQ(std::count(events.begin(), events.end(), "OnButtonNextLevel"), 1);
     EXPECT_FALSE(Window_Gallery::s_JustUnlockedNewObject);
 }

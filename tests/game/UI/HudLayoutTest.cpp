@@ -7,9 +7,9 @@
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiSprite.h"
+#include "game/Autoplay/UiAutoplayer.h"
 #include "game/Gameplay/ShapeButton.h"
 #include "game/UI/ShapesBarGrid.h"
-#include "game/UI/UiAutoplayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "UiStage.h"
 
 #include "engine/anim/Tween.h"
-#include "engine/ui/UiControls.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/UiControls.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
@@ -210,7 +210,8 @@ TEST_F(MainScreenTest, TheScrewBarSaysTapInEveryLanguageAndATapDrivesThePlankIn)
     {
         const std::string text = UiLocalization::Text(language, "@TapToScrew");
         EXPECT_FALSE(text.empty()) << language;
-        EXPECT_TRUE(language == "English" || text != UiLocalization::Text("English", "@TapToScrew")) << language;
+        EXPECT_TRUE(language == "English" || text != UiLocalization::Text("English", "@TapToScrew"))
+            << language;
     }
     UiLocalization::SetLanguage("English");
     Frames(1);
@@ -296,6 +297,11 @@ struct CircleCase
     bool buttonAtOnce; ///< next-level button shown without collecting
     int filledAfter;   ///< slots full when the sequence ends
 };
+void PrintTo(const CircleCase& c, std::ostream* os)
+{
+    *os << "stored " << c.stored << ", pieces " << c.pieces << " -> stored " << c.storedAfter << ", rewards "
+        << c.rewards << (c.buttonAtOnce ? ", button at once" : "") << ", filled " << c.filledAfter;
+}
 
 class LevelEndTest : public UiStage, public ::testing::WithParamInterface<CircleCase>
 {
@@ -357,7 +363,9 @@ INSTANTIATE_TEST_SUITE_P(Circle, LevelEndTest,
                                                       2}, // slots 7, 8, 9, reward, then 0 and 1
                                            CircleCase{5, 5, 0, 1, false, 0}, // the last star fills it
                                            CircleCase{0, 4, 4, 0, true, 4},
-                                           CircleCase{3, 12, 5, 1, false, 5})); // more pieces than slots
+                                           CircleCase{3, 12, 5, 1, false, 5}), // more pieces than slots
+                         [](const ::testing::TestParamInfo<CircleCase>& testCase)
+                         { return Cat("Stored", testCase.param.stored, "Pieces", testCase.param.pieces); });
 
 TEST_F(MainScreenTest, TappingTheMeterBeforeAnyRewardOnlyLogs)
 {

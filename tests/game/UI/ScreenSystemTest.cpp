@@ -10,6 +10,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiRoot.h"
+#include "game/GameTestSupport.h"
 #include "game/Services/SystemRegistry.h"
 #include "game/UI/GameScreen.h"
 #include "game/UI/LoadingOverlay.h"
@@ -39,10 +40,10 @@ public:
     }
 };
 
-class ScreenSystemTest : public ::testing::Test
+class ScreenSystemTest : public GameTesting::GameTest
 {
 protected:
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     ScreenSystem* screens = nullptr;
     SceneObject* camera = nullptr;
 
@@ -153,7 +154,8 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     ScreenSystem::ShowWindow(WindowId::Settings, false);
     Frames(1);
 
-    // Reserved ids and a window whose template is missing open nothing.
+    // Reserved ids and a window whose template is missing open nothing; the missing one is named.
+    Log::Capture log;
     for (int id : {0, 5, 8, 9, 1})
     {
         if (id == 1) Templates::Unregister("UserInterface/Windows/Window_Settings");
@@ -162,6 +164,9 @@ TEST_F(ScreenSystemTest, WindowsBySlot)
     }
     EXPECT_FALSE(ScreenSystem::IsAnyWindowOpen());
     EXPECT_TRUE(camera->GetComponentsInChildren<GameWindow>().empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/Window_Settings'"),
+              1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "No object template at 'UserInterface/Windows/"), 1);
 }
 
 TEST_F(ScreenSystemTest, NotchAndHeader)

@@ -196,7 +196,8 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
         for (const char* key : {"@Nice", "@Good", "@Great", "@Excellent", "@Perfect", "@Super", "@Tight",
                                 "@Solid", "@Fantastic"})
         {
-            SceneObject* o = Templates::Instantiate("UserInterface/TextPopUp", camera, true);
+            SceneObject* o =
+                Templates::Instantiate("UserInterface/TextPopUp", camera, Templates::IfMissing::Quiet);
             ASSERT_NE(o, nullptr);
             o->GetComponent<TextPopUp>()->Spawn(UiLocalization::Get(key), Vec3(0, -1.4f, 1.5f),
                                                 Tollendal::Joinwright::Gameplay::Screw::PERFECT);
@@ -205,9 +206,9 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
             CheckLabels(*o);
             SceneObject::DestroyImmediate(o);
         }
-        SceneObject* done = Templates::Instantiate("UserInterface/LevelCompletedPopUp", camera, true);
+        SceneObject* done = Templates::Instantiate("UserInterface/LevelCompletedPopUp", camera);
         done->GetComponent<LevelCompletedPopUp>()->Spawn(UiLocalization::Get("@Completed"));
-        SceneObject* coins = Templates::Instantiate("UserInterface/Popup_CoinReward", camera, true);
+        SceneObject* coins = Templates::Instantiate("UserInterface/Popup_CoinReward", camera);
         coins->GetComponent<PopupCoinReward>()->Spawn(25);
         Seconds(0.55f);
         where = Cat(int(size.x), "x", int(size.y), " ", language, " popups:");

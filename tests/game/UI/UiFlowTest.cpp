@@ -7,7 +7,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiLocalization.h"
+#include "game/Autoplay/UiAutoplayer.h"
 #include "game/GameLayer.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
@@ -17,7 +19,6 @@
 #include "game/UI/MainScene.h"
 #include "game/UI/ScreenSystem.h"
 #include "game/UI/Screen_Main.h"
-#include "game/UI/UiAutoplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ using Tollendal::Joinwright::Gameplay::LevelLoader;
 
 namespace
 {
-class UiFlowTest : public ::testing::Test
+class UiFlowTest : public GameTesting::GameTest
 {
 protected:
     Engine engine;
@@ -87,12 +88,9 @@ TEST_F(UiFlowTest, BetweenLevelsThePlayerShopsPagesTheGalleryAndVisitsTheSetting
 {
     engine.Preferences().SetInt("Coins", 130); // one wood (25) and one screw (25), then 80 left
     std::vector<std::string> events;
-    auto session = GameController::s_UIEventObserver; // the session counts the levels through it
-    GameController::s_UIEventObserver = [&](const std::string& n, const Value& v, bool d)
-    {
-        events.push_back(n);
-        if (session) session(n, v, d);
-    };
+    // A listener beside the session's own (which counts the levels).
+    const int listener = GameController::s_UIEventListeners.Add([&](const std::string& n, const Value&, bool)
+                                                                { events.push_back(n); });
     engine.Scenes().LoadAdditive("MainScene");
     SceneObject* player = SceneObject::Create("Autoplay");
     player->AddComponent<UiAutoplayer>();
@@ -108,7 +106,7 @@ TEST_F(UiFlowTest, BetweenLevelsThePlayerShopsPagesTheGalleryAndVisitsTheSetting
         wasGallery = g;
         wasSettings = s;
     }
-    GameController::s_UIEventObserver = session;
+    GameController::s_UIEventListeners.Remove(listener);
     ASSERT_GE(GameSessionCompletedLevels(), 2);
     // Bought with the coins it had, never below zero; the board wears what was bought.
     // Woods first while affordable: 25 and 100 of the 130.

@@ -13,6 +13,7 @@
 #include "engine/ui/UiRoot.h"
 #include "game/Flow/FlowTestSupport.h"
 #include "game/GameLayer.h"
+#include "game/GameTestSupport.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/ShapeButton.h"
 #include "game/Progression/GameSettings.h"
@@ -35,10 +36,10 @@ using Tollendal::Joinwright::Gameplay::Level;
 
 inline constexpr float kDt = 1.0f / 60.0f;
 
-class UiStage : public ::testing::Test
+class UiStage : public GameTesting::GameTest
 {
 protected:
-    Engine engine;
+    EngineTesting::RecordingEngine engine;
     std::unique_ptr<FlowTesting::TempLevelAssets> assets;
 
     /// Levels of the stage; one record of three pieces unless a test says otherwise before Boot.
@@ -46,29 +47,12 @@ protected:
 
     void SetUp() override
     {
-        Random::Seed(7);
-        Templates::Clear();
-        Screen_Main::m_HideShapesBar = false;
-        Screen_Main::m_ShowScrewButtonBar = false;
-        Screen_Main::m_TweenCoinsNow = false;
-        TutorialTapFinger::sPlayerCompletedMove = false;
-        TutorialSwipeFinger::sPlayerCompletedMove = false;
-        TutorialHoldFinger::sPlayerCompletedMove = false;
-        // Other suites of this program leave the game's static switches as their runs ended.
-        ScreenSystem::m_UserInputEnabled = true;
-        GameSettings::m_ShowMoveShapeTutorial = true;
-        GameSettings::m_ShowScrewButtonTutorial = true;
-        GameSettings::m_ShowNewExtraTutorial = true;
-        GameSettings::m_ShowExtraUnlockTutorial = true;
-        GameSettings::m_ShowCoinRewardTutorial = true;
-        GameSettings::m_PrivacyPolicyAccepted = false;
+        Random::Seed(7); // the game-wide statics are reset by GameTest
     }
 
     void TearDown() override
     {
         engine.Scenes().UnloadAll();
-        Templates::Clear();
-        UiAtlas::SetDefault(nullptr);
         assets.reset();
     }
 

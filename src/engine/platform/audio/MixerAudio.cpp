@@ -420,7 +420,8 @@ OpenedDevice OpenDevice()
     d.ownsMixInit = (Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) != 0;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
     {
-        d.failure = Cat("[Audio] Cannot open an audio device (", Mix_GetError(), "); the game runs without sound");
+        d.failure =
+            Cat("[Audio] Cannot open an audio device (", Mix_GetError(), "); the game runs without sound");
         if (d.ownsMixInit) Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return d;
@@ -443,7 +444,8 @@ std::unique_ptr<MixerAudio> AdoptDevice(const OpenedDevice& d, const std::string
         Log::Warning(Cat("[Audio] The mixer did not give ", kMixerEffectChannels, " channels"));
     std::error_code ec;
     if (!fs::is_directory(soundFolder, ec))
-        Log::Warning(Cat("[Audio] The sound folder ", soundFolder, " does not exist; every sound will be missing"));
+        Log::Warning(
+            Cat("[Audio] The sound folder ", soundFolder, " does not exist; every sound will be missing"));
     return std::make_unique<MixerAudio>(soundFolder, d.ownsMixInit);
 }
 } // namespace
@@ -519,7 +521,8 @@ bool BackgroundMixerAudio::Ready()
     m_real->SetPaused(m_paused);
     if (!m_musicTrack.empty()) m_real->PlayMusic(m_musicTrack);
     for (const Pending& p : m_queue)
-        if (AudioHandle real = m_real->PlaySound(p.event, p.volume, std::max(0.0f, p.delay))) m_handles[p.handle] = real;
+        if (AudioHandle real = m_real->PlaySound(p.event, p.volume, std::max(0.0f, p.delay)))
+            m_handles[p.handle] = real;
     m_queue.clear();
     return true;
 }

@@ -69,7 +69,8 @@ void ShadowScene::Collect(const std::vector<Renderer*>& renderers, Vec3 lightDir
     key = hash.Value();
 }
 
-uint64_t MaskSchedule::BoxesKey(const std::vector<ShadowScene::Caster>& casters, Vec3 mn, Vec3 mx, int maskSize)
+uint64_t MaskSchedule::BoxesKey(const std::vector<ShadowScene::Caster>& casters, Vec3 mn, Vec3 mx,
+                                int maskSize)
 {
     HashKey boxes;
     const float quantum = std::max({mx.x - mn.x, mx.y - mn.y, 1e-3f}) / float(maskSize * 4);
@@ -87,7 +88,7 @@ uint64_t MaskSchedule::BoxesKey(const std::vector<ShadowScene::Caster>& casters,
 bool MaskSchedule::NeedsRedraw(uint64_t sceneKey, uint64_t boxesKey, int frame) const
 {
     if (!m_valid) return true;
-    if (sceneKey == m_sceneKey) return false;                                        // nothing changed
+    if (sceneKey == m_sceneKey) return false;                             // nothing changed
     return boxesKey != m_boxesKey || frame - m_drawnFrame >= kTurnFrames; // moved, or turned a while
 }
 
@@ -106,7 +107,8 @@ UiCover UiCover::Find(const UiDrawData* data, int w, int h)
     for (size_t k = 0; k < data->batches.size(); ++k)
     {
         const UiBatch& b = data->batches[k];
-        if (b.texture || b.hasClip || b.vertices.size() % 4 != 0 || b.indices.size() != b.vertices.size() / 4 * 6)
+        if (b.texture || b.hasClip || b.vertices.size() % 4 != 0 ||
+            b.indices.size() != b.vertices.size() / 4 * 6)
             continue;
         for (size_t q = 0; q * 4 < b.vertices.size(); ++q)
         {

@@ -108,7 +108,8 @@ bool GlFrameTarget::CanDrawDirect(int w, int h, bool hasWindow, const std::funct
     {
         GLint bits = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &bits);
         if (glGetError() != GL_NO_ERROR) bits = 0;
         m_windowDepthBits = bits;
     }

@@ -86,7 +86,8 @@ struct GlRenderer::Impl
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                               (void*)offsetof(ParticleVertex, position));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, uv));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              (void*)offsetof(ParticleVertex, uv));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                               (void*)offsetof(ParticleVertex, color));
@@ -115,7 +116,8 @@ struct GlRenderer::Impl
             glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
         if (p.cameraPosition >= 0) glUniform3fv(p.cameraPosition, 1, glm::value_ptr(view.position));
         if (p.lightViewProjection >= 0)
-            glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(shadow.lightViewProjection));
+            glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE,
+                               glm::value_ptr(shadow.lightViewProjection));
         if (p.lightDirection >= 0) glUniform3fv(p.lightDirection, 1, glm::value_ptr(light.direction));
         if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(light.color));
         if (p.skyColor >= 0) glUniform3fv(p.skyColor, 1, glm::value_ptr(sky));
@@ -225,8 +227,8 @@ struct GlRenderer::Impl
                     quadIndices.insert(quadIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
                 }
             }
-            particles.Upload(particleVerts.data(), particleVerts.size() * sizeof(ParticleVertex), quadIndices.data(),
-                             quads * 6 * sizeof(uint32_t));
+            particles.Upload(particleVerts.data(), particleVerts.size() * sizeof(ParticleVertex),
+                             quadIndices.data(), quads * 6 * sizeof(uint32_t));
             glDisable(GL_CULL_FACE);
             glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
             glEnable(GL_CULL_FACE);

@@ -155,9 +155,9 @@ void GlResourceCache::Upload(const Mesh& mesh, GpuMesh& g)
         if (tris.size() % 3 != 0) dropped = true;
     }
     if (dropped)
-        Log::Warning(Cat(
-            "Renderer: mesh '", mesh.name,
-            "' has triangles with indices past its vertices (or a partial triangle); they are skipped"));
+        Log::Warning(
+            Cat("Renderer: mesh '", mesh.name,
+                "' has triangles with indices past its vertices (or a partial triangle); they are skipped"));
     if (!g.vao)
     {
         GlStream s;
@@ -166,20 +166,24 @@ void GlResourceCache::Upload(const Mesh& mesh, GpuMesh& g)
         g.vbo = s.vbo;
         g.ibo = s.ibo;
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, position));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, normal));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, color));
     }
     else
     {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
@@ -227,7 +231,8 @@ GLuint GlResourceCache::UseTexture(const std::shared_ptr<Texture2D>& tex)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (mips && m_maxAnisotropy > 1 && m_anisotropy > 1)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(float(m_anisotropy), m_maxAnisotropy));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::min(float(m_anisotropy), m_maxAnisotropy));
     return g.id;
 }
 

@@ -65,7 +65,8 @@ bool GlShadows::EnsureMap()
     if (m_mapBuilt == size) return true;
     if (!m_mapTexture) glGenTextures(1, &m_mapTexture);
     glBindTexture(GL_TEXTURE_2D, m_mapTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -128,13 +129,15 @@ void GlShadows::RenderMap(const Mat4& lightView, Vec3 mn, Vec3 mx, GlRendererSta
 void GlShadows::DrawCasters(GlProgram& p, GlRendererStats& stats)
 {
     auto& casters = m_scene.casters;
-    std::sort(casters.begin(), casters.end(), [](const ShadowScene::Caster& a, const ShadowScene::Caster& b)
+    std::sort(casters.begin(), casters.end(),
+              [](const ShadowScene::Caster& a, const ShadowScene::Caster& b)
               { return std::less<const Mesh*>()(a.mesh->get(), b.mesh->get()); });
     for (size_t i = 0; i < casters.size();)
     {
         const Mesh* mesh = casters[i].mesh->get();
         size_t n = 1;
-        while (i + n < casters.size() && n < size_t(GlShaders::kMaxInstances) && casters[i + n].mesh->get() == mesh)
+        while (i + n < casters.size() && n < size_t(GlShaders::kMaxInstances) &&
+               casters[i + n].mesh->get() == mesh)
             ++n;
         if (GpuMesh* g = m_cache.UseMesh(*mesh, casters[i].mesh))
         {
@@ -146,7 +149,8 @@ void GlShadows::DrawCasters(GlProgram& p, GlRendererStats& stats)
             for (const auto& s : g->submeshes)
                 if (s.count)
                 {
-                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset, GLsizei(n));
+                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset,
+                                            GLsizei(n));
                     ++stats.drawCalls;
                 }
         }
@@ -203,7 +207,8 @@ void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, G
         m_frame.behind = !m_maskSchedule.Shows(m_scene.key);
         return;
     }
-    m_frame.lightViewProjection = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
+    m_frame.lightViewProjection =
+        glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
     m_maskViewProjection = m_frame.lightViewProjection;
     m_maskSchedule.Drawn(m_scene.key, boxes, frame);
     glDisable(GL_SCISSOR_TEST);

@@ -37,7 +37,8 @@ public:
 
     /// Draws (or keeps) this frame's shadows for a light travelling along `direction`; `soft`
     /// picks the technique. Leaves the frame buffer binding to the caller.
-    const ShadowsOfFrame& Render(Engine& engine, Vec3 direction, bool soft, int frame, GlRendererStats& stats);
+    const ShadowsOfFrame& Render(Engine& engine, Vec3 direction, bool soft, int frame,
+                                 GlRendererStats& stats);
     const ShadowsOfFrame& Current() const { return m_frame; }
     /// Square depth map size; 0 switches shadows off (both techniques).
     int size = 1536;
@@ -59,10 +60,11 @@ private:
     Mat4 m_maskViewProjection{1};
 
     GLuint m_mapFbo = 0, m_mapTexture = 0;
-    int m_mapBuilt = 0;        // size of the depth map texture made so far
-    bool m_mapValid = false;   // the depth map holds the scene of m_mapKey
+    int m_mapBuilt = 0;      // size of the depth map texture made so far
+    bool m_mapValid = false; // the depth map holds the scene of m_mapKey
     uint64_t m_mapKey = 0;
-    GLuint m_maskFbo[2] = {0, 0}, m_maskTexture[2] = {0, 0}; // [0] the blurred mask (sampled), [1] silhouettes
+    GLuint m_maskFbo[2] = {0, 0},
+           m_maskTexture[2] = {0, 0}; // [0] the blurred mask (sampled), [1] silhouettes
     GLuint m_emptyVao = 0;
     GlStream m_silhouettes; // the mask's casters, in world space
     std::vector<Vec3> m_silhouetteVertices;

@@ -48,8 +48,8 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
         const size_t first = m_indices.size();
         const size_t from = cover.found && k == cover.batch ? cover.firstIndex : 0;
         const size_t end = b.indices.size() - (b.indices.size() - from) % 3;
-        const bool bad =
-            std::any_of(b.indices.begin() + long(from), b.indices.end(), [nv](uint32_t i) { return i >= nv; });
+        const bool bad = std::any_of(b.indices.begin() + long(from), b.indices.end(),
+                                     [nv](uint32_t i) { return i >= nv; });
         if (!bad)
             m_indices.insert(m_indices.end(), b.indices.begin() + long(from), b.indices.begin() + long(end));
         else
@@ -76,13 +76,13 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
         if (b.hasClip)
         {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), std::max(0, int(std::ceil(b.clip.width))),
-                      std::max(0, int(std::ceil(b.clip.height))));
+            glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),
+                      std::max(0, int(std::ceil(b.clip.width))), std::max(0, int(std::ceil(b.clip.height))));
         }
         else
             glDisable(GL_SCISSOR_TEST);
-        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT, (void*)(r.first * sizeof(uint32_t)),
-                                 r.baseVertex);
+        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                                 (void*)(r.first * sizeof(uint32_t)), r.baseVertex);
         ++stats.drawCalls;
         stats.triangles += int(r.count / 3);
     }

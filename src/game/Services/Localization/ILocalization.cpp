@@ -1,4 +1,5 @@
 #include "game/Services/Localization/ILocalization.h"
+#include "game/GameState.h"
 
 namespace Tollendal::Cairnhold::Interfaces
 {
@@ -19,4 +20,12 @@ std::string ILocalization::Get(const std::string& key)
     if (!Instance || (s_InstanceIsObject && !s_InstanceLife)) return key;
     return Instance->Localize(key);
 }
+namespace
+{
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kInstanceReset("ILocalization instance", GameStateKind::Session,
+                                    [] { ILocalization::SetLocalizationInstance(nullptr); });
+} // namespace
+
 } // namespace Tollendal::Cairnhold::Interfaces

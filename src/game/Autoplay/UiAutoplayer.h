@@ -6,13 +6,12 @@
 // sliding button is inside the band of the rating it aims for, collects the star circle's reward and
 // presses the next-level button.
 //
-// Ratings come from a shuffled bag of all five, drawn with the engine's random source, so a run is
-// the same for a seed and every rating occurs. Now and then it lifts the finger early (the screws
-// still go in). Headless it keeps pauses short; in a window it keeps a person's pace.
+// Now and then it lifts the finger early (the screws still go in). Headless it keeps pauses short;
+// in a window it keeps a person's pace. The rules it shares with the direct player are in
+// game/Autoplay/BuiltInPlayer.h.
 #include "engine/math/Math.h"
-#include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-#include "game/Gameplay/Screw.h"
+#include "game/Autoplay/BuiltInPlayer.h"
 
 #include <string>
 #include <vector>
@@ -24,17 +23,16 @@ namespace Tollendal::Joinwright::UI
 {
 class Screen_Main;
 
-class UiAutoplayer : public Component
+/// A level not finished within its budget (m_Budget: 90 s and 25 s per piece) is finished with F3.
+class UiAutoplayer : public Autoplay::BuiltInPlayer
 {
 public:
-    using Precision = Gameplay::Screw::ESCREWPRECISION;
+    using Precision = Autoplay::Precision;
 
-    bool m_Headless = true;
+    UiAutoplayer() { m_Budget = {90.0f, 25.0f}; }
+
     /// Chance that the finger is lifted soon after the screw press instead of held.
     float m_EarlyReleaseChance = 0.25f;
-    /// A level not finished after this many game seconds (plus per piece) is finished with F3.
-    float m_LevelBudgetSeconds = 90.0f;
-    float m_SecondsPerPiece = 25.0f;
 
     /// True while a UI autoplayer exists (the session uses it instead of the direct player).
     static bool IsActive();
@@ -44,7 +42,6 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    const std::vector<Precision>& PressedRatings() const { return m_Pressed; }
     int LevelsFinishedByKey() const { return m_ForcedLevels; }
 
 private:
@@ -61,13 +58,9 @@ private:
     Routine _VisitShop();
     Routine _VisitGallery();
     Routine _ClickChild(GameWindow* window, std::string path);
-    Precision NextRating();
-    static bool InBand(Precision rating, float x);
     static Vec2 ScreenPosition(const SceneObject& object);
     Screen_Main* MainScreen() const;
 
-    std::vector<Precision> m_Bag;
-    std::vector<Precision> m_Pressed;
     float m_LastButtonX = 0;
     float m_ButtonX = 0;
     double m_LevelStartedAt = -1;

@@ -1,4 +1,4 @@
-#include "game/UI/UiAutoplayer.h"
+#include "game/Autoplay/UiAutoplayer.h"
 
 #include "engine/anim/Tween.h"
 #include "engine/core/Engine.h"
@@ -39,23 +39,6 @@ bool Active(const Handle<SceneObject>& o)
     return o && o->ActiveInHierarchy();
 }
 
-const char* RatingName(Screw::ESCREWPRECISION p)
-{
-    switch (p)
-    {
-    case Screw::NICE:
-        return "NICE";
-    case Screw::GOOD:
-        return "GOOD";
-    case Screw::GREAT:
-        return "GREAT";
-    case Screw::EXCELLENT:
-        return "EXCELLENT";
-    case Screw::PERFECT:
-        return "PERFECT";
-    }
-    return "?";
-}
 } // namespace
 
 bool UiAutoplayer::IsActive()
@@ -78,14 +61,7 @@ void UiAutoplayer::OnDestroy()
 {
     if (m_Busy) s_Count = std::max(0, s_Count - 1);
     m_Busy = false;
-    if (!m_Pressed.empty())
-    {
-        int counts[5] = {};
-        for (Precision p : m_Pressed)
-            ++counts[std::clamp(int(p), 0, 4)];
-        Log::Info(Cat("[Autoplay] screw presses: PERFECT ", counts[4], ", EXCELLENT ", counts[3], ", GREAT ",
-                      counts[2], ", GOOD ", counts[1], ", NICE ", counts[0]));
-    }
+    LogPressSummary();
 }
 
 void UiAutoplayer::Update()
@@ -112,39 +88,6 @@ Vec2 UiAutoplayer::ScreenPosition(const SceneObject& object)
     const SceneObject& space = cam->Root() ? cam->Root()->Object() : cam->Object();
     const Vec3 local = space.GetTransform().InverseTransformPoint(object.GetTransform().Position());
     return cam->UiToScreen({local.x, local.y});
-}
-
-UiAutoplayer::Precision UiAutoplayer::NextRating()
-{
-    if (m_Bag.empty())
-    {
-        m_Bag = {Screw::NICE, Screw::GOOD, Screw::GREAT, Screw::EXCELLENT, Screw::PERFECT};
-        for (size_t i = m_Bag.size() - 1; i > 0; --i)
-            std::swap(m_Bag[i], m_Bag[size_t(Random::Range(0, int(i) + 1))]);
-    }
-    const Precision p = m_Bag.back();
-    m_Bag.pop_back();
-    return p;
-}
-
-bool UiAutoplayer::InBand(Precision rating, float x)
-{
-    // Aim at the middle of each band so a frame of drift does not cross into the next one.
-    const float d = std::fabs(x) / Screen_Main::kMeterHalfRange;
-    switch (rating)
-    {
-    case Screw::PERFECT:
-        return d < 0.05f;
-    case Screw::EXCELLENT:
-        return d > 0.11f && d < 0.2f;
-    case Screw::GREAT:
-        return d > 0.3f && d < 0.44f;
-    case Screw::GOOD:
-        return d > 0.54f && d < 0.65f;
-    case Screw::NICE:
-        return d > 0.8f;
-    }
-    return true;
 }
 
 Routine UiAutoplayer::_Pause(float headlessSeconds, float minSeconds, float maxSeconds)
@@ -214,9 +157,7 @@ Routine UiAutoplayer::_DragActiveShape(Screen_Main* main)
     const ScreenState& screen = Engine::Get().Screen();
     Vec2 to{screen.width * 0.5f, screen.height * 0.55f};
     std::vector<Gameplay::ChalkOutline*> outlines = Level::GetActiveOutlines();
-    Camera* cam = Camera::Main();
-    if (!cam)
-        if (auto* gc = Gameplay::GameController::Instance()) cam = gc->GetGameCamera();
+    Camera* cam = Gameplay::GameController::ViewCamera();
     if (cam && !outlines.empty() && outlines.front())
     {
         const Vec3 s = cam->WorldToScreenPoint(outlines.front()->GetTransform().Position());
@@ -251,7 +192,7 @@ Routine UiAutoplayer::_Screw(Screen_Main* main)
     {
         if (!screen || !screen->IsScrewButtonBarVisible()) co_return;
         const float predicted = m_ButtonX + (m_ButtonX - m_LastButtonX);
-        if (InBand(aim, predicted)) break;
+        if (Autoplay::AimsAt(aim, predicted)) break;
         co_await NextFrame{};
     }
     if (!screen) co_return;
@@ -259,9 +200,9 @@ Routine UiAutoplayer::_Screw(Screen_Main* main)
     In().PressMouse(0);
     co_await NextFrame{};
     if (!screen) co_return;
-    if (screen->IsScrewButtonPressed()) m_Pressed.push_back(Screen_Main::m_ScrewPrecision);
-    Log::Debug(
-        Cat("[Autoplay] aimed ", RatingName(aim), ", rated ", RatingName(Screen_Main::m_ScrewPrecision)));
+    if (screen->IsScrewButtonPressed()) NotePress(Screen_Main::m_ScrewPrecision);
+    Log::Debug(Cat("[Autoplay] aimed ", Autoplay::RatingName(aim), ", rated ",
+                   Autoplay::RatingName(Screen_Main::m_ScrewPrecision)));
     const bool early = Random::Value() < m_EarlyReleaseChance;
     if (early)
         co_await WaitSeconds{0.3f};
@@ -301,8 +242,7 @@ Routine UiAutoplayer::_Play()
                 m_LevelStartedAt = Time::GameTime();
                 m_LevelPieces = Level::GetPieceCount();
             }
-            if (Time::GameTime() - m_LevelStartedAt >
-                m_LevelBudgetSeconds + m_SecondsPerPiece * float(m_LevelPieces))
+            if (Time::GameTime() - m_LevelStartedAt > m_Budget.Seconds(m_LevelPieces))
             {
                 Log::Warning("[Autoplay] the level could not be finished by play; finishing it with F3");
                 In().TapKey(Key::F3);

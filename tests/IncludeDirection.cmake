@@ -1,0 +1,25 @@
+# Layering: the engine never includes the game, the editor or the program; the game never includes
+# the editor or the program; the editor never includes the program. Every library exports src/ as
+# its include root, so only this check stops a wrong-direction include that happens to build.
+# Usage: cmake -DSRC=<source dir>/src -P IncludeDirection.cmake
+set(_rules "engine:game|editor|app" "game:editor|app" "editor:app")
+set(_bad 0)
+foreach(_rule IN LISTS _rules)
+  string(REPLACE ":" ";" _parts "${_rule}")
+  list(GET _parts 0 _layer)
+  list(GET _parts 1 _forbidden)
+  file(GLOB_RECURSE _files "${SRC}/${_layer}/*.h" "${SRC}/${_layer}/*.cpp")
+  foreach(_file IN LISTS _files)
+    file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${_forbidden})/")
+    foreach(_line IN LISTS _lines)
+      file(RELATIVE_PATH _rel "${SRC}" "${_file}")
+      string(STRIP "${_line}" _line)
+      message("include direction: src/${_rel} (${_layer}) must not include ${_line}")
+      math(EXPR _bad "${_bad} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+if(_bad GREATER 0)
+  message(FATAL_ERROR "${_bad} include(s) against the layering (engine < game < editor < app)")
+endif()
+message("include direction: every include follows engine < game < editor < app")
