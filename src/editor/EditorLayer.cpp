@@ -34,8 +34,10 @@ bool EditorSessionFinished()
 
 bool EditorOwnsEscape()
 {
-    // The puzzle editor closes its dialogs and leaves its play test with Escape.
-    return (LevelEditor::Instance && LevelEditor::IsPlayTesting()) ||
+    // The puzzle editor closes its dialogs and leaves its play test with Escape; a board play test
+    // returns to the board editor on it.
+    const LevelEditor* editor = LevelEditor::Instance.Get();
+    return (editor && (LevelEditor::IsPlayTesting() || editor->EscapeUsedThisFrame())) ||
            Tollendal::Joinwright::Editor::PuzzleEditorSession::Current() != nullptr;
 }
 
@@ -58,4 +60,6 @@ void ResetEditorStatics()
     EditorUi::ResetStatics();
     Tollendal::Joinwright::Editor::SetPuzzleEditorAutoplay(false, true);
     Tollendal::Joinwright::Editor::PuzzleEditorSession::ResetStatics();
+    ResetBoardEditorState();
+    Tollendal::Joinwright::Gameplay::LevelLoader::ClearBoardLevel();
 }

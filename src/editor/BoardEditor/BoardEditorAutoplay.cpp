@@ -77,7 +77,7 @@ void BoardEditorAutoplay::Note(const std::string& line)
 {
     m_Journal.push_back(line);
     S().journal.push_back(line);
-    Log::Info("Board editor autoplay: " + line);
+    Log::Info(Cat("Board editor autoplay (frame ", Engine::Get().Frame(), "): ", line));
 }
 
 Vec2 BoardEditorAutoplay::ScreenAt(Vec2 boardXZ) const
@@ -134,6 +134,23 @@ Routine BoardEditorAutoplay::DragOnBoard(Vec2 from, Vec2 to, int button)
     co_await Pause();
 }
 
+Routine BoardEditorAutoplay::DragFromPalette(std::string widget, Vec2 to)
+{
+    if (!m_Driver->PointAt(widget)) Note("missing widget " + widget);
+    const auto from = m_Driver->Find(widget);
+    co_await Pause();
+    m_Driver->Press(0);
+    co_await Pause(2); // the panels see the press before the pointer moves off the button
+    const Vec2 start = from.value_or(Vec2(0.0f)), end = ScreenAt(to);
+    for (int i = 1; i <= 6; ++i)
+    {
+        m_Driver->MoveTo(start + (end - start) * (float(i) / 6.0f));
+        co_await Pause(1);
+    }
+    m_Driver->Release(0);
+    co_await Pause();
+}
+
 Routine BoardEditorAutoplay::ClickOnBoard(Vec2 at, int button)
 {
     m_Driver->MoveTo(ScreenAt(at));
@@ -177,9 +194,10 @@ Routine BoardEditorAutoplay::_Session()
 
     // Two pieces from the palette; each appears selected at the centre and is dragged into place.
     const Vec2 a{-1.5f, 2.5f}, b{1.5f, -2.5f};
-    const Vec2 grip{-0.5f, 0.5f}; // a point inside both shapes
-    co_await Click("Wood pieces/Plank_Wide");
-    co_await DragOnBoard(grip, a + grip, 0);
+    // The first is dragged from the palette straight onto its place; the second is clicked (it appears
+    // at the board's centre) and then dragged there.
+    co_await DragFromPalette("Wood pieces/Plank_Wide", a);
+    const Vec2 grip{-0.5f, 0.5f}; // a point inside the L
     co_await Click("Wood pieces/L_Shape picture");
     co_await DragOnBoard(grip, b + grip, 0);
     const auto pieces = e.Validator()->Pieces();

@@ -39,6 +39,7 @@ private:
     Routine Hover(std::string widget);
     Routine DragOnBoard(Vec2 from, Vec2 to, int button);
     Routine DragScrewTo(Vec2 to);
+    Routine DragFromPalette(std::string widget, Vec2 to);
     Routine ClickOnBoard(Vec2 at, int button);
     Vec2 ScreenAt(Vec2 boardXZ) const;
     void Note(const std::string& line);

@@ -41,7 +41,7 @@ void BoardEditorPanels::Start()
     if (!ui) return;
     const float h = float(Engine::Get().Screen().height);
     auto editing = [this] { return m_Editor && !LevelEditor::IsPlayTesting(); };
-    const float toolsHeight = 196.0f, savedHeight = 170.0f;
+    const float toolsHeight = 220.0f, savedHeight = 150.0f;
     const float paletteHeight = std::max(160.0f, h - toolsHeight - savedHeight - 40.0f);
     ui->AddPanel({"Wood pieces", {10, 10}, {kColumnWidth, paletteHeight}, editing, true}, this,
                  [this](EditorUi& u) { DrawPalette(u); });
@@ -149,14 +149,18 @@ void BoardEditorPanels::DrawPalette(EditorUi& ui)
     const auto buttons = palette->GetComponentsInChildren<WoodPiece_Button>();
     if (buttons.empty())
         ui.ColoredText(kRed, "No wood pieces found in the asset folder \"%s\"", WoodPieces::kFolder);
-    // Two entries a row: the piece's picture and its name, either adds the piece.
+    // Two entries a row: the piece's picture and its name; pressing either adds the piece.
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         WoodPiece_Button* b = buttons[i];
         if (i % 2 == 1) ImGui::SameLine(kColumnWidth * 0.5f);
-        bool pressed = ui.Image(b->m_Label + " picture", WoodPieces::Picture(b->m_Label), {30, 30});
+        // On the press, not the release: the new piece hangs on the mouse while the button is held,
+        // so it can be dragged from the palette straight onto the board.
+        ui.Image(b->m_Label + " picture", WoodPieces::Picture(b->m_Label), {30, 30});
+        bool pressed = ImGui::IsItemActivated();
         ui.SameLine();
-        pressed = ui.Button(b->m_Label) || pressed;
+        ui.Button(b->m_Label);
+        pressed = ImGui::IsItemActivated() || pressed;
         if (pressed) b->OnButtonPressed();
     }
 }

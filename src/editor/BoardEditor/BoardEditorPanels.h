@@ -20,7 +20,7 @@ public:
     Handle<EditorUi> m_Ui;
 
     /// Width of the panel column on the left, in window pixels.
-    static constexpr float kColumnWidth = 260.0f;
+    static constexpr float kColumnWidth = 290.0f;
 
     void Start() override;
     /// Tells the editor when the pointer enters or leaves the Save and Play buttons.

@@ -249,7 +249,11 @@ void LevelEditor::Update()
     if (m_EditMode == EEditMode::PlayTestMode)
     {
         // Escape hands back to the editor at once, whatever the game is doing.
-        if (Input::GetKeyDown(Key::Escape) && !IsInvoking("ResumeEditing")) ResumeEditingNow();
+        if (Input::GetKeyDown(Key::Escape))
+        {
+            m_EscapeFrame = Engine::Get().Frame();
+            ResumeEditingNow();
+        }
         return;
     }
     UpdateScrewAdding();

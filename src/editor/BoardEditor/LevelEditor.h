@@ -120,6 +120,8 @@ public:
     LevelValidator* Validator() const { return m_LevelValidator.Get(); }
     /// Whether a save routine is running.
     bool IsSaving() const { return m_Saving; }
+    /// True in a frame in which Escape ended a play test (the program must not take it as "quit").
+    bool EscapeUsedThisFrame() const;
     /// Play tests that have handed back to the editor.
     int PlayTestsDone() const { return m_PlayTestsDone; }
     /// Seconds of CPU spent by the last save routine outside its waits.
@@ -143,6 +145,7 @@ private:
 
     bool m_Saving = false;
     int m_PlayTestsDone = 0;
+    uint64_t m_EscapeFrame = ~uint64_t(0);
     double m_LastSaveWork = 0;
     std::string m_PlayTestName;
     // Undo history: each step is the board before and after it; the first m_UndoIndex are done.

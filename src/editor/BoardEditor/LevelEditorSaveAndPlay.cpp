@@ -10,6 +10,8 @@
 #include "game/Services/EventLog.h"
 
 #include <chrono>
+#include <future>
+#include <memory>
 
 using Tollendal::Joinwright::Gameplay::LevelLoader;
 
@@ -130,23 +132,34 @@ Routine LevelEditor::SaveLevelWithName(std::string newLevelName)
     work += Since(t0);
     co_await WaitSeconds{0.25f};
 
+    // The file is written (and synced) on a worker while the third wait runs, so a slow disk never
+    // stalls a frame; the routine goes on once both the wait and the write are over.
     t0 = Clock::now();
-    std::string error;
-    const bool stored = BoardLevelIO::Save(*setup, error);
+    struct Outcome
+    {
+        bool stored = false;
+        std::string error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::future<void> writing =
+        std::async(std::launch::async, [folder = BoardLevelIO::Folder(), board = *setup, outcome]
+                   { outcome->stored = BoardLevelIO::SaveTo(folder, board, outcome->error); });
     work += Since(t0);
-    if (!stored)
+    co_await WaitSeconds{0.25f};
+    while (writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await NextFrame{};
+    t0 = Clock::now();
+    const std::string error = outcome->error;
+    if (!outcome->stored)
     {
         Log::Error(Cat("Board editor: the board \"", newLevelName, "\" was not saved: ", error));
         m_SaveProblem = "Not saved: " + error;
         if (SceneObject* b = builtHandle.Get()) SceneObject::DestroyImmediate(b);
         m_SaveInProgressPanelShown = false;
         m_Saving = false;
-        m_LastSaveWork = work;
+        m_LastSaveWork = work + Since(t0);
         co_return;
     }
-    co_await WaitSeconds{0.25f};
-
-    t0 = Clock::now();
     if (SceneObject* b = builtHandle.Get()) SceneObject::DestroyImmediate(b);
     SetEditMode(EEditMode::Default);
     m_SavePanelShown = false;
@@ -239,6 +252,11 @@ void LevelEditor::ResumeEditingNow()
     EventLog::Editor("editor_resumed", m_PlayTestName);
     Log::Info(Cat("Board editor: back to editing \"", m_PlayTestName, "\""));
     ++m_PlayTestsDone;
+}
+
+bool LevelEditor::EscapeUsedThisFrame() const
+{
+    return Engine::Exists() && m_EscapeFrame == Engine::Get().Frame();
 }
 
 void LevelEditor::DestroyAllPersistentObjects()

@@ -230,13 +230,18 @@ bool Exists(const std::string& name)
 
 bool Save(const BoardLevelSetup& setup, std::string& error)
 {
+    return SaveTo(Folder(), setup, error);
+}
+
+bool SaveTo(const std::string& folder, const BoardLevelSetup& setup, std::string& error)
+{
     if (!IsValidBoardName(setup.m_Name, error)) return false;
-    if (Folder().empty()) return (error = "no data folder is set for saved boards"), false;
+    if (folder.empty()) return (error = "no data folder is set for saved boards"), false;
     std::error_code ec;
-    fs::create_directories(Folder(), ec);
-    if (ec) return (error = Cat("cannot create the folder ", Folder(), ": ", ec.message())), false;
-    const fs::path target = fs::path(Folder()) / (setup.m_Name + ".json");
-    const fs::path temp = fs::path(Folder()) / Cat(".", setup.m_Name, ".json.", ::getpid(), ".tmp");
+    fs::create_directories(folder, ec);
+    if (ec) return (error = Cat("cannot create the folder ", folder, ": ", ec.message())), false;
+    const fs::path target = fs::path(folder) / (setup.m_Name + ".json");
+    const fs::path temp = fs::path(folder) / Cat(".", setup.m_Name, ".json.", ::getpid(), ".tmp");
     return WriteAtomically(temp, target, Serialize(setup), error);
 }
 

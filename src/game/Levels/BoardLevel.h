@@ -68,6 +68,8 @@ bool Exists(const std::string& name);
 /// folder synced). False with `error` set when the name is refused or the file cannot be written;
 /// the old file is then untouched.
 bool Save(const BoardLevelSetup& setup, std::string& error);
+/// The same into another board folder; touches no game-wide state, so it may run on a worker thread.
+bool SaveTo(const std::string& folder, const BoardLevelSetup& setup, std::string& error);
 /// Reads the board NAME; nullptr with `error` ("BoardLevels/NAME.json: what is wrong") otherwise.
 std::shared_ptr<BoardLevelSetup> Load(const std::string& name, std::string& error);
 /// The names of every readable saved board, sorted. An unreadable file is reported as an error

@@ -90,3 +90,4 @@ TEST_F(BoardEditorTest, BuiltInDesignerPerformsTheWholeSession)
     EXPECT_EQ(engine.Scenes().Persistent().RootCount(), 0);
     EXPECT_EQ(Validator().Pieces().size(), 2u);
 }
+

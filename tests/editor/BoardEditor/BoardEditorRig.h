@@ -68,6 +68,16 @@ protected:
             engine.Step(kDt);
     }
     void Seconds(float s) { Frame(int(s / kDt) + 1); }
+    /// Steps until the save routine has ended (its three waits and the file's write on a worker).
+    void FinishSave()
+    {
+        Seconds(0.8f);
+        for (int i = 0; i < 2000 && LevelEditor::Instance && LevelEditor::Instance->IsSaving(); ++i)
+        {
+            Frame();
+            if (i > 10) usleep(2000); // a loaded disk may take a moment
+        }
+    }
 
     LevelEditor& Editor() { return *LevelEditor::Instance.Get(); }
     LevelValidator& Validator() { return *Editor().Validator(); }

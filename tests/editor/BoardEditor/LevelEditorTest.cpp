@@ -19,7 +19,7 @@ protected:
         Editor().OnSaveLevel();
         Editor().m_SaveLevel_NameField = name;
         Editor().SaveLevelDialog_OnSave();
-        Seconds(1.0f);
+        FinishSave();
     }
 };
 } // namespace
@@ -101,10 +101,11 @@ TEST_F(LevelEditorTest, SaveRoutineWaitsThreeTimesAndWritesTheBoard)
     Seconds(0.4f); // second wait running: built, not yet stored
     EXPECT_TRUE(Editor().IsSaving());
     EXPECT_FALSE(BoardLevelIO::Exists(name));
-    Seconds(0.2f); // third wait running: stored
-    EXPECT_TRUE(BoardLevelIO::Exists(name));
+    Seconds(0.2f); // third wait running, the file being written meanwhile
     EXPECT_EQ(Editor().Mode(), LevelEditor::EEditMode::SavingLevel);
-    Seconds(0.3f);
+    EXPECT_TRUE(Editor().m_SaveInProgressPanelShown);
+    FinishSave();
+    EXPECT_TRUE(BoardLevelIO::Exists(name));
     EXPECT_FALSE(Editor().IsSaving());
     EXPECT_EQ(Editor().Mode(), LevelEditor::EEditMode::Default);
     EXPECT_FALSE(Editor().m_SavePanelShown);
@@ -139,7 +140,7 @@ TEST_F(LevelEditorTest, ExistingNameAsksBeforeOverwriting)
 
     Editor().SaveLevelDialog_OnSave();
     Editor().OverwriteDialog_OnOverwrite();
-    Seconds(1.0f);
+    FinishSave();
     std::string error;
     auto stored = BoardLevelIO::Load("Taken", error);
     ASSERT_TRUE(stored) << error;

@@ -45,7 +45,7 @@ protected:
         Editor().OnSaveLevel();
         Editor().m_SaveLevel_NameField = "Play Me";
         Editor().SaveLevelDialog_OnSave();
-        Seconds(1.0f);
+        FinishSave();
         ASSERT_TRUE(Editor().m_PlayButtonUsable);
     }
 
@@ -106,8 +106,11 @@ TEST_F(PlayTestTest, CompletedBoardHandsBackToTheEditor)
 TEST_F(PlayTestTest, EscapeReturnsAtOnceAndRepeatedTestsLeaveNothingBehind)
 {
     StartPlayTest();
+    EXPECT_TRUE(EditorOwnsEscape());
     Tap(Key::Escape);
+    EXPECT_TRUE(EditorOwnsEscape()); // the program does not quit on this Escape
     Frame();
+    EXPECT_FALSE(EditorOwnsEscape());
     ExpectEditorBack();
     const size_t objects = engine.ObjectCount(), components = engine.ComponentCount();
     for (int round = 0; round < 3; ++round)
