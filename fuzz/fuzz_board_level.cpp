@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& p : board->m_Planks)
     {
         if (p.m_ScrewPositions.size() > BoardLevelIO::kMaxScrewsPerPlank) std::abort();
-        if (!std::isfinite(p.m_LocalPositionOffset.x) || !std::isfinite(p.m_LocalPositionOffset.y)) std::abort();
+        if (!std::isfinite(p.m_LocalPositionOffset.x) || !std::isfinite(p.m_LocalPositionOffset.y))
+            std::abort();
     }
     auto again = BoardLevelIO::Parse(BoardLevelIO::Serialize(*board), error);
     if (!again) std::abort();

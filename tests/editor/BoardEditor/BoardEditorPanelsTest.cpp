@@ -90,4 +90,3 @@ TEST_F(BoardEditorTest, BuiltInDesignerPerformsTheWholeSession)
     EXPECT_EQ(engine.Scenes().Persistent().RootCount(), 0);
     EXPECT_EQ(Validator().Pieces().size(), 2u);
 }
-
