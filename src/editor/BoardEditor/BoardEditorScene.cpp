@@ -15,6 +15,7 @@
 #include "engine/scene/Templates.h"
 #include "game/Levels/WoodPieces.h"
 #include "game/Looks/GameLooks.h"
+#include "game/templates/GameTemplates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,42 +32,6 @@ BoardEditorRunOptions& Options()
 const Vec3 kBoardPosition{0.0f, 0.0f, 16.0f};
 /// Board-frame position of the screw source, to the right of the board.
 const Vec3 kSpawnerOnBoard{6.3f, 0.0f, -5.2f};
-
-std::shared_ptr<Mesh> Box(Vec3 lo, Vec3 hi, const char* name)
-{
-    auto mesh = std::make_shared<Mesh>();
-    mesh->name = name;
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
-    auto face = [&](Vec3 normal, Vec3 a, Vec3 b, Vec3 c, Vec3 d)
-    {
-        const uint32_t base = uint32_t(v.size());
-        for (Vec3 p : {a, b, c, d})
-        {
-            v.push_back(p);
-            n.push_back(normal);
-            uv.emplace_back(p.x * 0.25f + p.y * 0.25f, p.z * 0.25f);
-        }
-        if (glm::dot(glm::cross(b - a, c - a), normal) >= 0)
-            t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        else
-            t.insert(t.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-    };
-    const Vec3 l = lo, h = hi;
-    face({0, 1, 0}, {l.x, h.y, l.z}, {l.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, l.z});
-    face({0, -1, 0}, {l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, l.y, h.z}, {l.x, l.y, h.z});
-    face({1, 0, 0}, {h.x, l.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z});
-    face({-1, 0, 0}, {l.x, l.y, l.z}, {l.x, l.y, h.z}, {l.x, h.y, h.z}, {l.x, h.y, l.z});
-    face({0, 0, 1}, {l.x, l.y, h.z}, {h.x, l.y, h.z}, {h.x, h.y, h.z}, {l.x, h.y, h.z});
-    face({0, 0, -1}, {l.x, l.y, l.z}, {l.x, h.y, l.z}, {h.x, h.y, l.z}, {h.x, l.y, l.z});
-    mesh->SetVertices(std::move(v));
-    mesh->SetNormals(std::move(n));
-    mesh->SetUvs(std::move(uv));
-    mesh->SetTriangles(std::move(t));
-    mesh->RecalculateBounds();
-    return mesh;
-}
 
 /// A screw head standing on the board's up axis, `height` above its origin.
 void AddScrewLook(SceneObject& parent, Vec3 at, const std::shared_ptr<Material>& material)
@@ -158,7 +123,7 @@ void BuildBoardEditorScene(Scene&)
     auto* validator = validatorObject->AddComponent<LevelValidator>();
     SceneObject* reference = SceneObject::Create("Reference", validatorObject);
     reference->AddComponent<MeshFilter>()->mesh =
-        Box({-4.6f, -0.5f, -7.2f}, {4.6f, 0.0f, 7.2f}, "ReferenceBoard");
+        GameplayTemplates::BoxMesh({-4.6f, -0.5f, -7.2f}, {4.6f, 0.0f, 7.2f}, "ReferenceBoard");
     auto* boardRenderer = reference->AddComponent<MeshRenderer>();
     boardRenderer->SetSharedMaterial(GameLooks::BoardMaterial());
     boardRenderer->castShadows = false;
@@ -171,7 +136,8 @@ void BuildBoardEditorScene(Scene&)
     spawner->GetTransform().SetPositionAndRotation(
         validatorObject->GetTransform().TransformPoint(kSpawnerOnBoard),
         validatorObject->GetTransform().Rotation());
-    spawner->AddComponent<MeshFilter>()->mesh = Box({-0.9f, -0.3f, -0.9f}, {0.9f, 0.1f, 0.9f}, "ScrewTray");
+    spawner->AddComponent<MeshFilter>()->mesh =
+        GameplayTemplates::BoxMesh({-0.9f, -0.3f, -0.9f}, {0.9f, 0.1f, 0.9f}, "ScrewTray");
     spawner->AddComponent<MeshRenderer>()->SetSharedMaterial(GameLooks::WoodMaterial(2));
     auto* spawnerCollider = spawner->AddComponent<BoxCollider>();
     spawnerCollider->center = Vec3(0.0f, 0.3f, 0.0f);

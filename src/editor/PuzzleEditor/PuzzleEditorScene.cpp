@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "game/Looks/GameLooks.h"
+#include "game/templates/GameTemplates.h"
 
 #include <cstdlib>
 
@@ -28,40 +29,6 @@ namespace Tollendal::Joinwright::Editor
 namespace
 {
 bool g_autoplay = false, g_headless = true;
-
-std::shared_ptr<Mesh> Box(Vec3 lo, Vec3 hi)
-{
-    auto mesh = std::make_shared<Mesh>();
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
-    auto face = [&](Vec3 normal, Vec3 a, Vec3 b, Vec3 c, Vec3 d)
-    {
-        const uint32_t base = uint32_t(v.size());
-        for (Vec3 p : {a, b, c, d})
-        {
-            v.push_back(p);
-            n.push_back(normal);
-            uv.emplace_back(p.x * 0.25f + p.y * 0.25f, p.z * 0.25f);
-        }
-        if (glm::dot(glm::cross(b - a, c - a), normal) >= 0)
-            t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        else
-            t.insert(t.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-    };
-    const Vec3 l = lo, h = hi;
-    face({0, 1, 0}, {l.x, h.y, l.z}, {l.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, l.z});
-    face({1, 0, 0}, {h.x, l.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z});
-    face({-1, 0, 0}, {l.x, l.y, l.z}, {l.x, l.y, h.z}, {l.x, h.y, h.z}, {l.x, h.y, l.z});
-    face({0, 0, 1}, {l.x, l.y, h.z}, {h.x, l.y, h.z}, {h.x, h.y, h.z}, {l.x, h.y, h.z});
-    face({0, 0, -1}, {l.x, l.y, l.z}, {l.x, h.y, l.z}, {h.x, h.y, l.z}, {h.x, l.y, l.z});
-    mesh->SetVertices(std::move(v));
-    mesh->SetNormals(std::move(n));
-    mesh->SetUvs(std::move(uv));
-    mesh->SetTriangles(std::move(t));
-    mesh->RecalculateBounds();
-    return mesh;
-}
 
 SceneObject* Solid(const char* name, SceneObject* parent, std::shared_ptr<Mesh> mesh,
                    std::shared_ptr<Material> m)
@@ -108,11 +75,13 @@ void BuildPuzzleEditorScene(Scene&)
     auto* bcam = boardCam->AddComponent<Camera>();
     bcam->background = Rgba::Hex(0x23272e);
     bcam->depth = 1;
-    auto* slab = Solid("Board Slab", board, Box({-4.6f, -1.0f, -7.2f}, {4.6f, -0.4f, 7.2f}),
-                       GameLooks::BoardMaterial());
+    auto* slab =
+        Solid("Board Slab", board, GameplayTemplates::BoxMesh({-4.6f, -1.0f, -7.2f}, {4.6f, -0.4f, 7.2f}, ""),
+              GameLooks::BoardMaterial());
     slab->GetComponent<MeshRenderer>()->castShadows = false;
-    SceneObject* tray = Solid("Screw Tray", board, Box({-1.0f, -0.6f, -1.0f}, {1.0f, -0.3f, 1.0f}),
-                              GameLooks::ScrewMaterial(1));
+    SceneObject* tray =
+        Solid("Screw Tray", board, GameplayTemplates::BoxMesh({-1.0f, -0.6f, -1.0f}, {1.0f, -0.3f, 1.0f}, ""),
+              GameLooks::ScrewMaterial(1));
     tray->GetTransform().SetLocalPosition({7.0f, 0, 5.5f});
     tray->AddComponent<BoxCollider>()->size = {2.0f, 1.2f, 2.0f};
     Solid("Tray Screw", tray, GameLooks::ScrewHeadMesh(0), GameLooks::ScrewMaterial(0));

@@ -5,9 +5,12 @@
 //   "Screw"                     a screw with its moving part, head and body
 //   "Piece_Outline_Prefab"      a flat chalk ribbon object (mesh filled in by the plank)
 #include "engine/anim/AnimationCurve.h"
+#include "engine/math/Math.h"
 
+#include <memory>
 #include <string_view>
 
+class Mesh;
 class SceneObject;
 
 /// Registers every gameplay template under its asset path (idempotent).
@@ -23,6 +26,9 @@ inline constexpr std::string_view kOutlineTemplate = "Piece_Outline_Prefab";
 void BuildLevelTemplate(SceneObject& root);
 void BuildScrewTemplate(SceneObject& root);
 void BuildOutlineTemplate(SceneObject& root);
+
+/// A box mesh from `lo` to `hi` with flat faces (the board, the editors' boards and screw trays).
+std::shared_ptr<Mesh> BoxMesh(Vec3 lo, Vec3 hi, const char* name);
 } // namespace GameplayTemplates
 
 /// The designer curves of gameplay, over normalised time 0-1.

@@ -17,9 +17,6 @@ namespace GameplayTemplates
 using Tollendal::Joinwright::Gameplay::Level;
 using Tollendal::Joinwright::Gameplay::PuzzleLevel;
 
-namespace
-{
-/// A box mesh from `lo` to `hi` with flat faces.
 std::shared_ptr<Mesh> BoxMesh(Vec3 lo, Vec3 hi, const char* name)
 {
     auto mesh = std::make_shared<Mesh>();
@@ -58,6 +55,8 @@ std::shared_ptr<Mesh> BoxMesh(Vec3 lo, Vec3 hi, const char* name)
     return mesh;
 }
 
+namespace
+{
 std::shared_ptr<Mesh> BoardMesh()
 {
     // Levels fit within 3.5 x 6 board units either side of the centre; the board leaves a margin.
