@@ -42,6 +42,9 @@ public:
     virtual bool Flush() = 0;
     /// The reason the last flush failed (kind None when it went through or none was made).
     virtual SaveProblem Problem() const { return {}; }
+    /// Blocks until every flush made so far is on disk (or failed); stores that write in the call
+    /// return at once.
+    virtual void WaitForWrites() {}
 };
 
 /// Values in memory; counts flushes (tests).
@@ -111,7 +114,7 @@ public:
     bool Flush() override;
     SaveProblem Problem() const override;
     /// Blocks until every snapshot handed to the writer thread is on disk (or failed).
-    void WaitForWrites();
+    void WaitForWrites() override;
     /// Whether the file existed but was damaged and had to be set aside at load.
     bool WasCorrupt() const { return m_wasCorrupt; }
     /// Whether the file could not be read, so that this run never writes over it.

@@ -126,6 +126,9 @@ void SaveGame::Save()
     for (const auto& [key, value] : values)
         prefs.SetInt(key, value);
     prefs.Flush();
+    // Progress is on disk before the save is announced: a game killed right after a level end must
+    // not replay it (settings flushes stay in the background).
+    prefs.WaitForWrites();
     s_SavedListeners.Notify(values);
 }
 
