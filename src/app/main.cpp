@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/ErrorBox.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
@@ -77,6 +78,31 @@ std::string LogDir(const Options& opt)
     return "joinwright-logs";
 }
 
+/// The running program's own file (argv[0] may be a bare name found on the PATH).
+std::string ExecutablePath(const char* argv0)
+{
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec || self.empty() ? std::string(argv0) : self.string();
+}
+
+/// Why the asset folder cannot be played from, naming every folder tried; empty when it can.
+std::string AssetFolderProblem(const Options& opt, const std::string& exe)
+{
+    if (!opt.assetsDir.empty())
+    {
+        const std::string missing = Assets::MissingParts(opt.assetsDir);
+        if (missing.empty()) return {};
+        return Cat("the asset folder ", opt.assetsDir, " (--assets) cannot be used: ", missing);
+    }
+    if (Assets::MissingParts(Assets::Root()).empty()) return {};
+    std::string tried;
+    for (const std::string& c : Assets::DefaultRootCandidates(exe))
+        tried += Cat("\n  ", c, ": ", Assets::MissingParts(c));
+    return Cat("found no asset folder; tried:", tried,
+               "\nInstall the game again, or name its asset folder with --assets DIR.");
+}
+
 std::string DefaultDataDir()
 {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
@@ -106,7 +132,8 @@ int main(int argc, char** argv)
         std::printf("joinwright %s\n", JW_VERSION);
         return 0;
     }
-    Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(argv[0]) : opt.assetsDir);
+    const std::string exe = ExecutablePath(argv[0]);
+    Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(exe) : opt.assetsDir);
     const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
     UserLevels::SetDataDir(dataDir); // the user's level and picture folders
     UserLevels::SetLevelFolderOverride(opt.levelsFolder);
@@ -114,6 +141,16 @@ int main(int argc, char** argv)
     {
         if (opt.rest[0] == "levels") return RunLevelsCommand({opt.rest.begin() + 1, opt.rest.end()});
         std::fprintf(stderr, "joinwright: unknown command '%s' (see --help)\n", opt.rest[0].c_str());
+        return 2;
+    }
+    // Without its level records, text tables and UI art the game would show bare text keys: it says
+    // which folders it tried and stops. A player who started it from the menu sees a message box
+    // (runs driven by --frames, --screenshot or --autoplay do not wait for one).
+    if (const std::string why = AssetFolderProblem(opt, exe); !why.empty())
+    {
+        std::fprintf(stderr, "joinwright: %s\n", why.c_str());
+        if (!opt.headless && opt.frames < 0 && opt.screenshot.empty() && !opt.autoplay)
+            ShowErrorBox("Joinwright cannot start", Cat("Joinwright cannot start: ", why));
         return 2;
     }
     if (!opt.level.empty() && !UserLevels::Find(opt.level))
