@@ -1,5 +1,6 @@
 // joinwright: the game, its level tools and its editors in one program.
 #include "app/Options.h"
+#include "app/StartError.h"
 #include "app/Stats.h"
 
 #include "editor/EditorLayer.h"
@@ -7,7 +8,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/platform/ErrorBox.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
@@ -144,14 +144,11 @@ int main(int argc, char** argv)
         return 2;
     }
     // Without its level records, text tables and UI art the game would show bare text keys: it says
-    // which folders it tried and stops. A player who started it from the menu sees a message box
-    // (runs driven by --frames, --screenshot or --autoplay do not wait for one).
+    // which folders it tried and stops (in a window, a window that says so, until the player quits).
     if (const std::string why = AssetFolderProblem(opt, exe); !why.empty())
     {
         std::fprintf(stderr, "joinwright: %s\n", why.c_str());
-        if (!opt.headless && opt.frames < 0 && opt.screenshot.empty() && !opt.autoplay)
-            ShowErrorBox("Joinwright cannot start", Cat("Joinwright cannot start: ", why));
-        return 2;
+        return opt.headless ? 2 : ShowStartError(opt, why);
     }
     if (!opt.level.empty() && !UserLevels::Find(opt.level))
     {
