@@ -80,6 +80,15 @@ float Distance(const Shape& s, Vec2 p)
 
 bool Covers(const Shape& s, Vec2 p)
 {
+    // Outside the shape's bounds (its outline's half width included) nothing needs measuring.
+    Vec2 lo = s.points[0], hi = s.points[0];
+    for (Vec2 q : s.points)
+    {
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    const float margin = s.radius * (s.kind == Kind::Circle ? 1.0f : 0.0f) + s.stroke * 0.5f;
+    if (p.x < lo.x - margin || p.y < lo.y - margin || p.x > hi.x + margin || p.y > hi.y + margin) return false;
     const float d = Distance(s, p);
     return s.stroke > 0 ? std::abs(d) <= s.stroke * 0.5f : d <= 0;
 }
