@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UiFont.h"
+#include "game/GameState.h"
 
 #include <imgui.h>
 
@@ -14,6 +15,8 @@
 namespace
 {
 EditorUi* g_current = nullptr;
+const Tollendal::Joinwright::GameStateReset
+    kCurrentReset("EditorUi", Tollendal::Joinwright::GameStateKind::Session, [] { g_current = nullptr; });
 
 ImVec2 ToIm(Vec2 v)
 {
@@ -38,11 +41,6 @@ void AddFonts(ImGuiIO& io)
 EditorUi* EditorUi::Current()
 {
     return g_current;
-}
-
-void EditorUi::ResetStatics()
-{
-    g_current = nullptr;
 }
 
 // ---------------------------------------------------------------- lifecycle
