@@ -145,7 +145,11 @@ void BM_LayoutNewTextsAndBuild_200Widgets2000Glyphs(benchmark::State& state)
     state.counters["glyphs"] = double(Glyphs(*screen.camera->BuildDrawData()));
     state.SetLabel(language == 0 ? "English" : language == 1 ? "Russian" : "Japanese");
 }
-BENCHMARK(BM_LayoutNewTextsAndBuild_200Widgets2000Glyphs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutNewTextsAndBuild_200Widgets2000Glyphs)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RelabelEveryLabelAfterALanguageChange(benchmark::State& state)
 {

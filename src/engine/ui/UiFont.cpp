@@ -39,7 +39,8 @@ uint64_t GlyphKey(uint32_t cp, int size)
 } // namespace
 
 UiFont::UiFont(std::string name, std::string path, int faceIndex, std::string language)
-    : m_name(std::move(name)), m_path(std::move(path)), m_faceIndex(faceIndex), m_language(std::move(language))
+    : m_name(std::move(name)), m_path(std::move(path)), m_faceIndex(faceIndex),
+      m_language(std::move(language))
 {
 }
 
@@ -308,16 +309,17 @@ struct SlotSpec
     const char* name;
     std::vector<FontFile> candidates; ///< file names looked for when fontconfig finds nothing
     const char* package;
-    UiFontRequest request;  ///< families and the languages they must cover, for fontconfig
-    const char* language;   ///< BCP 47 tag for shaping, "" for the text's own script
-    const char* languages;  ///< the game's languages the slot draws, for the log
+    UiFontRequest request; ///< families and the languages they must cover, for fontconfig
+    const char* language;  ///< BCP 47 tag for shaping, "" for the text's own script
+    const char* languages; ///< the game's languages the slot draws, for the log
 };
 
 const std::array<SlotSpec, size_t(UiFontLibrary::Slot::Count)>& Specs()
 {
     // The Latin slot draws every language of the game that is not Japanese, Korean or Chinese.
     static const std::vector<std::string> latinLanguages = {"en", "de", "fr", "es", "it", "pt", "pl", "ru"};
-    static const char* const latinNames = "English, German, French, Spanish, Italian, Portuguese, Polish, Russian";
+    static const char* const latinNames =
+        "English, German, French, Spanish, Italian, Portuguese, Polish, Russian";
     static const std::array<SlotSpec, size_t(UiFontLibrary::Slot::Count)> specs = {{
         {"Latin",
          {{"NotoSans-Regular.ttf", nullptr}, {"DejaVuSans.ttf", nullptr}},
@@ -425,14 +427,17 @@ void Search()
     const bool systemFonts = folders.empty();
     if (const char* d = std::getenv("JW_FONT_DIR"); systemFonts && d && *d) folders.emplace_back(d);
     const std::vector<std::optional<UiFontFace>> faces =
-        g_lookup ? g_lookup(requests, folders, systemFonts) : UiFontQuery::Find(requests, folders, systemFonts);
+        g_lookup ? g_lookup(requests, folders, systemFonts)
+                 : UiFontQuery::Find(requests, folders, systemFonts);
     for (size_t i = 0; i < specs.size(); ++i)
     {
         if (i >= faces.size() || !faces[i]) continue;
-        s.fonts[i] = std::make_shared<UiFont>(specs[i].name, faces[i]->path, faces[i]->index, specs[i].language);
+        s.fonts[i] =
+            std::make_shared<UiFont>(specs[i].name, faces[i]->path, faces[i]->index, specs[i].language);
         s.found[i] = true;
         Log::Info(Cat("[UI] Font for ", specs[i].languages, specs[i].request.bold ? " (bold)" : "", ": ",
-                      faces[i]->family, " (", faces[i]->path, " #", faces[i]->index, "), found by fontconfig"));
+                      faces[i]->family, " (", faces[i]->path, " #", faces[i]->index,
+                      "), found by fontconfig"));
     }
     // Only what fontconfig did not find is looked for by file name.
     for (size_t i = 0; i < specs.size(); ++i)
@@ -448,7 +453,8 @@ void Search()
             s.fonts[i] = std::make_shared<UiFont>(specs[i].name, it->second, face, specs[i].language);
             s.found[i] = true;
             Log::Info(Cat("[UI] Font for ", specs[i].languages, specs[i].request.bold ? " (bold)" : "", ": ",
-                          f.file, " (", it->second, " #", face, "), found by file name; fontconfig found none"));
+                          f.file, " (", it->second, " #", face,
+                          "), found by file name; fontconfig found none"));
             break;
         }
     }

@@ -142,6 +142,7 @@ public:
     /// What finds fonts by family and language: UiFontQuery::Find unless replaced (tests; an empty
     /// function brings it back). Replacing it forgets the fonts found.
     using SystemLookup = std::function<std::vector<std::optional<UiFontFace>>(
-        const std::vector<UiFontRequest>& requests, const std::vector<std::string>& folders, bool systemFonts)>;
+        const std::vector<UiFontRequest>& requests, const std::vector<std::string>& folders,
+        bool systemFonts)>;
     static void SetSystemLookup(SystemLookup lookup);
 };

@@ -197,7 +197,7 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
     };
     struct Item
     {
-        UiFont* font;   ///< nullptr: a line break
+        UiFont* font;    ///< nullptr: a line break
         uint32_t g0, g1; ///< its glyphs [g0, g1)
         float advance;
     };
@@ -240,8 +240,8 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
                 for (; next <= k; ++next)
                     items[next].g0 = items[next].g1 = uint32_t(glyphs.size());
                 k = next - 1;
-                glyphs.push_back({&f->GlyphById(sg.glyph, pixelSize), sg.advance * px, sg.offsetX * px,
-                                  sg.offsetY * px});
+                glyphs.push_back(
+                    {&f->GlyphById(sg.glyph, pixelSize), sg.advance * px, sg.offsetX * px, sg.offsetY * px});
                 items[k].g1 = uint32_t(glyphs.size());
                 items[k].advance += sg.advance * px;
             }

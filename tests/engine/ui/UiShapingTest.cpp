@@ -80,7 +80,8 @@ TEST(UiFontLibraryTest, FontconfigFindsAFontByFamilyWhateverItsFileIsCalled)
     EXPECT_TRUE(UiFontLibrary::Found(UiFontLibrary::Slot::Latin));
     EXPECT_EQ(std::filesystem::path(latin->Path()), renamed.file);
     EXPECT_EQ(capture.Count(LogLevel::Info, "Russian"), 2) << "the languages each font draws";
-    EXPECT_EQ(capture.Count(LogLevel::Info, "sans-book-v2.ttf #0), found by fontconfig"), 2) << "regular and bold";
+    EXPECT_EQ(capture.Count(LogLevel::Info, "sans-book-v2.ttf #0), found by fontconfig"), 2)
+        << "regular and bold";
     // DejaVu Sans covers no Japanese: fontconfig offers nothing there, and neither do the file names.
     EXPECT_FALSE(UiFontLibrary::Found(UiFontLibrary::Slot::Japanese));
     EXPECT_EQ(capture.Count(LogLevel::Warning, "No Japanese font found"), 1);
@@ -104,7 +105,8 @@ TEST(UiFontLibraryTest, WhenFontconfigFindsNothingTheFileNamesAreLookedFor)
     auto latin = UiFontLibrary::Get(UiFontLibrary::Slot::Latin);
     EXPECT_EQ(lookups, 1) << "one lookup for all the fonts";
     EXPECT_TRUE(UiFontLibrary::Found(UiFontLibrary::Slot::Latin));
-    EXPECT_EQ(std::filesystem::path(latin->Path()).filename(), "DejaVuSans.ttf") << "the renamed copy is unknown";
+    EXPECT_EQ(std::filesystem::path(latin->Path()).filename(), "DejaVuSans.ttf")
+        << "the renamed copy is unknown";
     EXPECT_EQ(capture.Count(LogLevel::Info, "found by file name; fontconfig found none"), 1);
     EXPECT_GT(Width(*latin, "Level"), 0.0f);
 
