@@ -419,6 +419,7 @@ void Search()
     s.searched = true;
     const auto& specs = Specs();
     std::vector<UiFontRequest> requests;
+    requests.reserve(specs.size());
     for (const SlotSpec& spec : specs)
         requests.push_back(spec.request);
     // Fontconfig first: it knows the fonts by family and language, whatever their files are called.
