@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 preset=${1:?usage: scripts/configure.sh PRESET [cmake arguments]}
 shift
 if ! out=$(cmake --preset "$preset" "$@" 2>&1); then
-  if grep -q "does not match the generator used previously" <<<"$out"; then
+  if grep -qi "does not match the generator used previously" <<<"$out"; then
     echo "configure: build/$preset was made with another generator; configuring it afresh" >&2
     rm -rf "build/$preset/CMakeCache.txt" "build/$preset/CMakeFiles"
     cmake --preset "$preset" "$@"

@@ -3,7 +3,8 @@
 # `cmake --preset`, `cmake --build --preset` and `ctest --preset` line of the README and the configure
 # step of each script, run in the order they appear and then in reverse, each pass on a tree without
 # build folders (so within a pass every command also meets the folders the earlier ones configured). Nothing is compiled: build lines list their targets (--target help) and test
-# lines list their tests (-N). The fuzz preset needs clang and is left out without it.
+# lines list their tests (-N). The fuzz preset needs clang and is left out without it. Last, the
+# scripts' configure step over a build folder that another generator made.
 # Usage: ReadmeCommands.sh SOURCE_DIR
 set -euo pipefail
 src=$(cd "${1:?usage: ReadmeCommands.sh SOURCE_DIR}" && pwd)
@@ -45,4 +46,10 @@ run() {
 for c in "${commands[@]}"; do run "$c" "in order"; done
 rm -rf "$tmp/build"
 for ((i = ${#commands[@]} - 1; i >= 0; --i)); do run "${commands[i]}" "in reverse"; done
+# A build folder an older checkout configured with another generator: the scripts start it afresh.
+rm -rf "$tmp/build"
+run "cmake -S . -B build/release -G 'Unix Makefiles'" "an older checkout's build folder"
+while IFS= read -r line; do
+  run "${line%% >*}" "over a build folder of another generator"
+done < <(grep -hE '^bash scripts/configure\.sh release' "$tmp"/scripts/*.sh)
 echo "${#commands[@]} commands passed in both orders"

@@ -88,7 +88,8 @@ bool Covers(const Shape& s, Vec2 p)
         hi = glm::max(hi, q);
     }
     const float margin = s.radius * (s.kind == Kind::Circle ? 1.0f : 0.0f) + s.stroke * 0.5f;
-    if (p.x < lo.x - margin || p.y < lo.y - margin || p.x > hi.x + margin || p.y > hi.y + margin) return false;
+    if (p.x < lo.x - margin || p.y < lo.y - margin || p.x > hi.x + margin || p.y > hi.y + margin)
+        return false;
     const float d = Distance(s, p);
     return s.stroke > 0 ? std::abs(d) <= s.stroke * 0.5f : d <= 0;
 }
