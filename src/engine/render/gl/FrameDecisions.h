@@ -33,6 +33,12 @@ public:
             m_key = (m_key ^ b[i]) * 1099511628211ull;
     }
     template <class T> void Mix(const T& value) { Mix(&value, sizeof value); }
+    /// A pointer mixes its address (which object it is).
+    template <class T> void Mix(T* pointer)
+    {
+        const auto address = reinterpret_cast<uintptr_t>(pointer);
+        Mix(&address, sizeof address);
+    }
     /// Faster for long runs of data: eight bytes a step. One changed word always changes the key.
     void MixWords(const void* data, size_t n);
     uint64_t Value() const { return m_key; }

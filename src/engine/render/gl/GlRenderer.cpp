@@ -90,13 +90,13 @@ struct GlRenderer::Impl
         particles.Create();
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              (void*)offsetof(ParticleVertex, position));
+                              GlOffset(offsetof(ParticleVertex, position)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              (void*)offsetof(ParticleVertex, uv));
+                              GlOffset(offsetof(ParticleVertex, uv)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              (void*)offsetof(ParticleVertex, color));
+                              GlOffset(offsetof(ParticleVertex, color)));
         glBindVertexArray(0);
         return true;
     }
@@ -276,9 +276,10 @@ struct GlRenderer::Impl
         glBindVertexArray(g->vao);
         const auto& s = g->submeshes[size_t(it.submesh)];
         if (n == 1)
-            glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
+            glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, GlOffset(size_t(s.offset)));
         else
-            glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset, GLsizei(n));
+            glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, GlOffset(size_t(s.offset)),
+                                    GLsizei(n));
         ++stats.drawCalls;
         stats.triangles += s.count / 3 * int(n);
         return n;

@@ -156,8 +156,8 @@ void GlShadows::DrawCasters(GlProgram& p, GlRendererStats& stats)
             for (const auto& s : g->submeshes)
                 if (s.count)
                 {
-                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset,
-                                            GLsizei(n));
+                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
+                                            GlOffset(size_t(s.offset)), GLsizei(n));
                     ++stats.drawCalls;
                 }
         }

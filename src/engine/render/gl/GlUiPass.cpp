@@ -10,11 +10,11 @@ GlUiPass::GlUiPass(GlPrograms& programs, GlState& state, GlResourceCache& cache)
 {
     m_stream.Create();
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, position));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 }
 
@@ -85,7 +85,7 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
             }
             glScissor(clip.x0, clip.y0, clip.Width(), clip.Height());
             glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
-                                     (void*)(r.first * sizeof(uint32_t)), r.baseVertex);
+                                     GlOffset(r.first * sizeof(uint32_t)), r.baseVertex);
             ++stats.drawCalls;
             stats.triangles += int(r.count / 3);
         }
