@@ -3,6 +3,7 @@
 // it; `bench_levels --write-level DIR` writes the four-piece level of 20,000-point pieces measured
 // here as DIR/FourStrips.json, for `joinwright levels check`.
 #include "engine/core/Assets.h"
+#include "engine/core/HeapPolicy.h"
 #include "engine/core/Log.h"
 #include "game/Levels/EarClipping.h"
 #include "game/Levels/LevelCheck.h"
@@ -199,8 +200,7 @@ void BuildLevelAssets(const PuzzleEditor::PuzzleObject& p)
     benchmark::DoNotOptimize(MeshGenerator::BuildMesh(p.m_MasterObject.m_Points, p.m_Scale, false));
     for (const auto& piece : p.m_Pieces)
     {
-        benchmark::DoNotOptimize(MeshGenerator::BuildMesh(piece.m_Points, p.m_Scale, false));
-        benchmark::DoNotOptimize(MeshGenerator::BuildShadowMesh(piece.m_Points, p.m_Scale, false));
+        benchmark::DoNotOptimize(MeshGenerator::BuildPieceMeshes(piece.m_Points, p.m_Scale, false));
         benchmark::DoNotOptimize(OutlineGenerator::BuildOutlineMesh(piece.m_Points, p.m_Scale));
         benchmark::DoNotOptimize(PieceImageCreator::CreatePreviewTextureFromOutline(piece.m_Points));
     }
@@ -249,11 +249,17 @@ PuzzleLevelData MakeStripLevel(int perPiece)
     const float halfHeight = 3.0f;
     auto cut = [&](int k)
     {
-        std::vector<Vec2> line(static_cast<size_t>(side)); // bottom to top
+        // Bottom to top; it runs straight into the corners on long edges, so the bevel has room there.
+        std::vector<Vec2> line(static_cast<size_t>(side));
+        const float inner = halfHeight - 0.3f;
         for (int j = 0; j < side; ++j)
         {
-            const float y = -halfHeight + 2.0f * halfHeight * float(j) / float(side - 1);
-            line[size_t(j)] = Vec2(-4.0f + 2.0f * float(k) + 0.25f * std::sin(2.5f * y + float(k)), y);
+            const float y = j == 0          ? -halfHeight
+                            : j == side - 1 ? halfHeight
+                                            : -inner + 2.0f * inner * float(j - 1) / float(side - 3);
+            const float fade = std::abs(y) < inner ? std::cos(0.5f * Math::kPi * y / inner) : 0.0f;
+            line[size_t(j)] =
+                Vec2(-4.0f + 2.0f * float(k) + 0.25f * std::sin(2.5f * y + float(k)) * fade * fade, y);
         }
         return line;
     };
@@ -326,6 +332,7 @@ bool WritePolygons(const char* path)
 
 int main(int argc, char** argv)
 {
+    HeapPolicy::KeepFreedMemory(); // as the game does
     if (argc == 3 && std::strcmp(argv[1], "--write-polygons") == 0) return WritePolygons(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--write-level") == 0)
     {

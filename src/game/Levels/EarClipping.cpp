@@ -23,10 +23,13 @@ namespace
 class Grid
 {
 public:
-    Grid(const std::vector<Vec2>& pts, float minX, float minY, float maxX, float maxY)
-        : m_minX(minX), m_minY(minY), m_magnitude(std::max(std::max(std::abs(minX), std::abs(maxX)),
-                                                           std::max(std::abs(minY), std::abs(maxY))))
+    /// Fills the grid with `pts` inside the box given (reusing the storage of the last outline).
+    void Reset(const std::vector<Vec2>& pts, float minX, float minY, float maxX, float maxY)
     {
+        m_minX = minX;
+        m_minY = minY;
+        m_magnitude =
+            std::max(std::max(std::abs(minX), std::abs(maxX)), std::max(std::abs(minY), std::abs(maxY)));
         const size_t n = pts.size();
         const float w = maxX - minX, h = maxY - minY;
         // About one point per cell on average; outlines are curves, so most cells stay empty.
@@ -38,18 +41,18 @@ public:
         m_invW = w > 0 ? float(m_nx) / w : 0.0f;
         m_invH = h > 0 ? float(m_ny) / h : 0.0f;
         m_start.assign(size_t(m_nx) * size_t(m_ny) + 1, 0);
-        std::vector<uint32_t> cellOf(n);
+        m_cellOf.resize(n);
         for (size_t i = 0; i < n; ++i)
         {
-            cellOf[i] = uint32_t(CellY(pts[i].y) * m_nx + CellX(pts[i].x));
-            ++m_start[cellOf[i] + 1];
+            m_cellOf[i] = uint32_t(CellY(pts[i].y) * m_nx + CellX(pts[i].x));
+            ++m_start[m_cellOf[i] + 1];
         }
         for (size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
         m_items.resize(n);
-        std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
+        m_fill.assign(m_start.begin(), m_start.end() - 1);
         for (size_t i = 0; i < n; ++i)
-            m_items[fill[cellOf[i]]++] = uint32_t(i);
+            m_items[m_fill[m_cellOf[i]]++] = uint32_t(i);
         m_removed.assign(n, 0);
         m_live = n;
     }
@@ -161,14 +164,15 @@ private:
         if (t >= float(count)) return count - 1;
         return int(t);
     }
-    float m_minX, m_minY;
-    float m_magnitude; ///< the largest |coordinate|
+    float m_minX = 0, m_minY = 0;
+    float m_magnitude = 0; ///< the largest |coordinate|
     float m_invW = 0, m_invH = 0;
     int m_nx = 1, m_ny = 1;
     std::vector<uint32_t> m_start; ///< first slot of each cell in m_items (and the end of the last)
     std::vector<uint32_t> m_items; ///< point indices, cell by cell
     std::vector<uint8_t> m_removed;
     size_t m_live = 0;
+    std::vector<uint32_t> m_cellOf, m_fill;        ///< scratch of Reset
     mutable std::vector<float> m_lineLo, m_lineHi; ///< scratch of AnyNear
 };
 
@@ -176,8 +180,9 @@ private:
 class LiveCount
 {
 public:
-    explicit LiveCount(size_t n) : m_tree(n + 1, 0)
+    void Reset(size_t n)
     {
+        m_tree.assign(n + 1, 0);
         for (size_t i = 1; i <= n; ++i)
         {
             m_tree[i] += 1;
@@ -206,9 +211,11 @@ private:
 class PositionSet
 {
 public:
-    explicit PositionSet(size_t n)
-        : m_words((n + 63) / 64, ~uint64_t(0)), m_summary((m_words.size() + 63) / 64, 0)
+    /// Every position 0 .. n - 1.
+    void Reset(size_t n)
     {
+        m_words.assign((n + 63) / 64, ~uint64_t(0));
+        m_summary.assign((m_words.size() + 63) / 64, 0);
         if (n % 64) m_words.back() = (uint64_t(1) << (n % 64)) - 1;
         for (size_t w = 0; w < m_words.size(); ++w)
             if (m_words[w]) m_summary[w / 64] |= uint64_t(1) << (w % 64);
@@ -286,13 +293,26 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
 {
     const size_t n = points.size();
     if (n < 3) return {};
+    // The walk's storage is kept from one outline to the next: a level triangulates many outlines
+    // at once, and fresh pages cost more than the walk over them.
+    struct Walk
+    {
+        std::vector<uint32_t> order, next, prev, blockedBy, firstBlocked, nextBlocked, prevBlocked;
+        std::vector<Vec2> pts;
+        Grid grid;
+        LiveCount live;
+        PositionSet unknown;
+    };
+    static thread_local Walk walk;
     // Walk order: counter-clockwise.
-    std::vector<uint32_t> order(n);
+    std::vector<uint32_t>& order = walk.order;
+    order.resize(n);
     const bool ccw = SignedArea(points) > 0.0f;
     for (size_t i = 0; i < n; ++i)
         order[i] = uint32_t(ccw ? i : n - 1 - i);
 
-    std::vector<Vec2> pts(n);
+    std::vector<Vec2>& pts = walk.pts;
+    pts.resize(n);
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     bool finite = true;
     for (size_t k = 0; k < n; ++k)
@@ -322,19 +342,26 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
     // is cut. So each corner remembers that it is no ear, and why; the walk skips such corners in
     // one jump, counting them off its tries as if it had tried them, and finds exactly the ears,
     // in exactly the order, of a walk that tries every corner.
-    Grid grid(pts, minX, minY, maxX, maxY);
+    Grid& grid = walk.grid;
+    grid.Reset(pts, minX, minY, maxX, maxY);
     constexpr uint32_t kNone = PositionSet::kNone;
-    std::vector<uint32_t> next(n), prev(n);
+    std::vector<uint32_t>&next = walk.next, &prev = walk.prev;
+    next.resize(n);
+    prev.resize(n);
     for (size_t k = 0; k < n; ++k)
     {
         next[k] = uint32_t(k + 1 < n ? k + 1 : 0);
         prev[k] = uint32_t(k > 0 ? k - 1 : n - 1);
     }
-    LiveCount live(n);
-    PositionSet unknown(n); // corners whose ear test has to be run (again)
+    LiveCount& live = walk.live;
+    live.Reset(n);
+    PositionSet& unknown = walk.unknown; // corners whose ear test has to be run (again)
+    unknown.Reset(n);
     // Corners known to be no ear because of a blocking point, in one list per blocking point.
-    std::vector<uint32_t> blockedBy(n, kNone), firstBlocked(n, kNone), nextBlocked(n, kNone),
-        prevBlocked(n, kNone);
+    std::vector<uint32_t>&blockedBy = walk.blockedBy, &firstBlocked = walk.firstBlocked,
+    &nextBlocked = walk.nextBlocked, &prevBlocked = walk.prevBlocked;
+    for (std::vector<uint32_t>* list : {&blockedBy, &firstBlocked, &nextBlocked, &prevBlocked})
+        list->assign(n, kNone);
     auto forget = [&](uint32_t c)
     {
         const uint32_t p = blockedBy[c];
