@@ -5,6 +5,7 @@
 #include "editor/EditorLayer.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HeapPolicy.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/SdlWindow.h"
@@ -88,6 +89,7 @@ std::string DefaultDataDir()
 
 int main(int argc, char** argv)
 {
+    HeapPolicy::KeepFreedMemory();
     std::string error;
     auto parsed = ParseOptions(argc, argv, error);
     if (!parsed)
