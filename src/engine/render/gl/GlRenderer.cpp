@@ -54,6 +54,8 @@ struct GlRenderer::Impl
     std::vector<PixelArea> areas; // this frame's
     std::vector<GlShadows::Footprint> footprints;
     std::vector<CameraView> views;
+    std::vector<PixelArea> itemBoxes; // the pixels each of `items` may touch
+    std::vector<DrawItem> areaItems;  // those of `items` an area needs
 
     GlPrograms programs;
     GlState state;
@@ -303,6 +305,26 @@ struct GlRenderer::Impl
         glEnable(GL_SCISSOR_TEST);
         const PixelArea viewport{x, y, x + w, y + h};
         const std::vector<PixelArea> onePixel{{x, y, x + 1, y + 1}};
+        // A frame drawn in parts gives each area only what reaches into it.
+        const bool sortOut = !warmUp && !(areas.size() == 1 && areas[0].Intersect(viewport) == viewport);
+        if (sortOut)
+        {
+            itemBoxes.resize(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                const DrawItem& it = items[i];
+                const Bounds world = it.particles ? it.particles->WorldBounds()
+                                                  : TransformBounds(it.model, it.mesh->GetBounds());
+                Vec2 lo, hi;
+                if (!FrameDamage::Project(view.viewProjection, px, world, lo, hi))
+                    itemBoxes[i] = viewport;
+                else if (!(lo.x <= hi.x && lo.y <= hi.y))
+                    itemBoxes[i] = {};
+                else
+                    itemBoxes[i] = {int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1,
+                                    int(std::ceil(hi.x)) + 1, int(std::ceil(hi.y)) + 1};
+            }
+        }
         // Each area is drawn whole (cleared, then every item), so the areas, which do not
         // overlap, may be drawn one after another.
         for (const PixelArea& area : warmUp ? onePixel : areas)
@@ -324,8 +346,16 @@ struct GlRenderer::Impl
             glDepthFunc(GL_LEQUAL);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
-            for (size_t i = 0; i < items.size();)
-                i += DrawItemsAt(items, i, view);
+            const std::vector<DrawItem>* drawn = &items;
+            if (sortOut)
+            {
+                areaItems.clear();
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (!itemBoxes[i].Intersect(s).Empty()) areaItems.push_back(items[i]);
+                drawn = &areaItems;
+            }
+            for (size_t i = 0; i < drawn->size();)
+                i += DrawItemsAt(*drawn, i, view);
         }
         glDisable(GL_SCISSOR_TEST);
     }

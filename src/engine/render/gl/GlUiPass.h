@@ -30,6 +30,7 @@ private:
     {
         size_t batch, first, count; ///< batch index; first index and index count in m_indices
         GLint baseVertex;
+        PixelArea box; ///< the pixels the batch's vertices span
     };
     GlPrograms& m_programs;
     GlState& m_state;
