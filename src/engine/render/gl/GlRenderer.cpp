@@ -20,6 +20,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -74,6 +75,10 @@ struct GlRenderer::Impl
     DrawListBuilder builder;
     std::vector<DrawItem> items;
     bool warmingUp = false; // the cameras' draws of this pass are a warm-up
+    // The driver compiles a program for its states at its first draw, which can take a while: a
+    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on.
+    std::chrono::steady_clock::time_point warmUntil;
+    static constexpr std::chrono::milliseconds kWarmUpPerFrame{6};
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
     LightSetup light;
@@ -355,7 +360,10 @@ struct GlRenderer::Impl
                 drawn = &areaItems;
             }
             for (size_t i = 0; i < drawn->size();)
+            {
                 i += DrawItemsAt(*drawn, i, view);
+                if (warmUp && std::chrono::steady_clock::now() > warmUntil) break;
+            }
         }
         glDisable(GL_SCISSOR_TEST);
     }
@@ -522,10 +530,11 @@ struct GlRenderer::Impl
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
         // very first frame, which should reach the screen as soon as it can.
+        warmUntil = std::chrono::steady_clock::now() + kWarmUpPerFrame;
         if (!cover.found || frame > 1)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        ui->Render(uiData, cover, target->Width(), target->Height(), areas, stats);
+        ui->Render(uiData, cover, target->Width(), target->Height(), areas, cover.found && frame > 1, stats);
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();

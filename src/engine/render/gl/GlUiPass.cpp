@@ -24,7 +24,7 @@ GlUiPass::~GlUiPass()
 }
 
 void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h,
-                      const std::vector<PixelArea>& areas, GlRendererStats& stats)
+                      const std::vector<PixelArea>& areas, bool warmUp, GlRendererStats& stats)
 {
     if (!data || data->batches.empty()) return;
     glViewport(0, 0, w, h);
@@ -36,6 +36,16 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
         m_state.Use(m_programs[k]);
         glUniform2f(m_programs[k].screenSize, float(w), float(h));
     }
+    // Under a cover the textures of what it hides go up now, one a frame, not all in the frame the
+    // cover lifts.
+    if (cover.found && warmUp)
+        for (size_t k = 0; k < cover.batch; ++k)
+            if (data->batches[k].texture)
+            {
+                const int before = stats.textureUploads;
+                m_cache.UseTexture(data->batches[k].texture);
+                if (stats.textureUploads > before) break;
+            }
     // Each buffer update costs the software rasteriser a copy and a check: one for all batches.
     m_vertices.clear();
     m_indices.clear();

@@ -21,9 +21,10 @@ public:
     GlUiPass& operator=(const GlUiPass&) = delete;
 
     /// Draws `data` into the bound frame of `width` x `height`, from `cover` on when it was found,
-    /// inside each of `areas` (they do not overlap).
+    /// inside each of `areas` (they do not overlap). `warmUp`: under the cover, upload a texture of
+    /// what it hides.
     void Render(const UiDrawData* data, const UiCover& cover, int width, int height,
-                const std::vector<PixelArea>& areas, GlRendererStats& stats);
+                const std::vector<PixelArea>& areas, bool warmUp, GlRendererStats& stats);
 
 private:
     struct Range
