@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 namespace
@@ -20,7 +21,8 @@ Summary Summarise(std::vector<double> v)
 {
     if (v.empty()) return {0, 0, 0};
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    auto at = [&](double q)
+    { return v[std::min(v.size() - 1, size_t(std::lround(q * double(v.size() - 1))))]; };
     return {at(0.5), at(0.95), v.back()};
 }
 } // namespace
