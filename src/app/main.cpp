@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
@@ -20,6 +21,7 @@
 #include "game/UI/UiEvents.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +98,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Options opt = *parsed;
+    QuitSignals::Install(); // SIGTERM and Ctrl+C end the run the usual way: saved, unlocked, exit 0
     if (opt.help)
     {
         std::fputs(UsageText(), stdout);
@@ -257,6 +260,11 @@ int main(int argc, char** argv)
     Clock::time_point last = Clock::now(), deadline = last;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame)
     {
+        if (const int sig = QuitSignals::Requested())
+        {
+            Log::Info(Cat("Quitting on ", sig == SIGINT ? "SIGINT" : "SIGTERM", ": saving and leaving"));
+            break;
+        }
         if (window)
         {
             window->PumpEvents(engine);
@@ -272,12 +280,13 @@ int main(int argc, char** argv)
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (window)
         {
-            // For now Escape quits from anywhere; the main screen will own it once it exists.
-            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape()) break;
+            // Escape closes the topmost window or layer first; it quits from the bare screen only.
+            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape() && !GameOwnsEscape()) break;
             HandleRenderKeys(engine, *window);
             const ScreenState& s = engine.Screen();
-            if (window->Events().Minimised())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
+            if (window->Events().Paused()) // minimised or in the background: the game holds still
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(window->Events().Minimised() ? 50 : 20));
             else if (!fixedStep && (!s.vsync || !engine.Renderer().LastFrameDrawn()) && s.targetFrameRate > 0)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
