@@ -163,12 +163,22 @@ int main(int argc, char** argv)
 
     std::unique_ptr<SdlWindow> window;
     GlRenderer* gl = nullptr;
+    const std::string windowFile = (fs::path(dataDir) / "window.json").string(); // not in the save game
     if (!opt.headless)
     {
+        // The remembered window (unless --size is given), else the default size fitted to the screen.
+        WindowPlacement::Request place;
+        place.size = {opt.width, opt.height};
+        place.sizeGiven = opt.sizeGiven;
+        place.stored = WindowPlacement::Load(windowFile);
+        place.displays = SdlWindow::UsableDisplays();
+        const WindowPlacement::Decision where = WindowPlacement::Decide(place);
+        if (!where.note.empty()) Log::Info(Cat("Window: ", where.note));
         WindowSettings ws;
-        ws.width = opt.width;
-        ws.height = opt.height;
-        ws.fullscreen = opt.fullscreen;
+        ws.width = where.rect.width;
+        ws.height = where.rect.height;
+        if (!place.displays.empty()) ws.position = Vec2i{where.rect.x, where.rect.y};
+        ws.fullscreen = opt.fullscreen || where.fullscreen;
         ws.vsync = opt.vsync;
         std::string why;
         window = SdlWindow::Open(ws, why);
@@ -200,6 +210,7 @@ int main(int argc, char** argv)
             gl->SetShadowMapSize(1024);
         }
         engine.SetRenderer(std::move(renderer));
+        window->SetIcon(Assets::Path("Icons/joinwright-128.png"));
         window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
         window->SyncScreen(engine);
@@ -283,6 +294,11 @@ int main(int argc, char** argv)
             // Escape closes the topmost window or layer first; it quits from the bare screen only.
             if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape() && !GameOwnsEscape()) break;
             HandleRenderKeys(engine, *window);
+            // F11 and Alt+Enter switch full screen; the layout follows the new size.
+            const InputState& in = engine.Input();
+            if (in.GetKeyDown(Key::F11) ||
+                (in.GetKeyDown(Key::Return) && (in.GetKey(Key::LeftAlt) || in.GetKey(Key::RightAlt))))
+                window->ToggleFullscreen(engine);
             const ScreenState& s = engine.Screen();
             if (window->Events().Paused()) // minimised or in the background: the game holds still
                 std::this_thread::sleep_for(
@@ -334,6 +350,7 @@ int main(int argc, char** argv)
     // Free the GL objects while the context still exists.
     engine.Scenes().UnloadAll();
     engine.SetRenderer(std::make_unique<NullRenderer>());
+    if (window) WindowPlacement::Save(windowFile, window->State()); // the next run opens it there
     window.reset();
     return status;
 }
