@@ -59,10 +59,9 @@ const char* UsageText()
            "\n"
            "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any "
            "machine.\n"
-           "Keys in the window: Escape closes the topmost window (quits from the bare game screen), "
-           "Space holds the\n"
-           "screw button, F11 or Alt+Enter switches full screen; development keys: F7 cycles anti-aliasing, "
-           "F8 switches vertical sync.\n";
+           "Keys in the window: Escape closes the topmost window (quits from the bare game screen),\n"
+           "Space holds the screw button, F11 or Alt+Enter switches full screen; development keys:\n"
+           "F7 cycles anti-aliasing, F8 switches vertical sync.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
