@@ -54,9 +54,8 @@ int ShowStartError(const Options& opt, const std::string& why)
 {
     Engine engine;
     WindowSettings ws;
-    const bool sizeGiven = !(opt.width == 540 && opt.height == 960);
-    ws.width = sizeGiven ? opt.width : 640;
-    ws.height = sizeGiven ? opt.height : 360;
+    ws.width = opt.sizeGiven ? opt.width : 640;
+    ws.height = opt.sizeGiven ? opt.height : 360;
     std::string windowWhy;
     auto window = SdlWindow::Open(ws, windowWhy);
     if (!window) return 2;
