@@ -22,10 +22,18 @@ endif()
 file(MAKE_DIRECTORY ${OUT}/lonely ${OUT}/elsewhere)
 file(COPY ${EXE} DESTINATION ${OUT}/lonely)
 get_filename_component(name ${EXE} NAME)
+# The game's own exit status is kept in a file: xvfb-run answers with its own when its clean-up fails.
+file(WRITE ${OUT}/status.sh "\"$@\"\necho $? > \"${OUT}/status\"\n")
 foreach(case "missing;${EXE};--assets;${OUT}/no-such-folder" "lonely;${OUT}/lonely/${name}")
   list(POP_FRONT case tag program)
-  execute_process(COMMAND ${RUN} ${program} ${case} --frames 20 --screenshot ${OUT}/${tag}.png --data-dir ${OUT}/data
-                  WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+  file(REMOVE ${OUT}/status)
+  execute_process(COMMAND ${RUN} sh ${OUT}/status.sh ${program} ${case} --frames 20 --screenshot ${OUT}/${tag}.png
+                          --data-dir ${OUT}/data
+                  WORKING_DIRECTORY ${OUT}/elsewhere ERROR_VARIABLE err TIMEOUT 120)
+  set(rc "none")
+  if(EXISTS ${OUT}/status)
+    file(STRINGS ${OUT}/status rc LIMIT_COUNT 1)
+  endif()
   if(NOT rc EQUAL 2 OR NOT EXISTS ${OUT}/${tag}.png)
     message(FATAL_ERROR "${tag}: exit status ${rc} (expected 2 and a picture of the error window):\n${err}")
   endif()
