@@ -29,12 +29,23 @@ void AddFonts(ImGuiIO& io)
 {
     static const ImWchar ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000,
                                      0x206F, 0x20A0, 0x20CF, 0x2100, 0x218F, 0};
-    std::string path = UiFontLibrary::FindFile("NotoSans-Regular.ttf");
-    if (path.empty()) path = UiFontLibrary::FindFile("DejaVuSans.ttf");
+    // The panels use the font the game's own text found for Latin and Cyrillic (fontconfig first).
+    std::string path;
+    int face = 0;
+    if (auto font = UiFontLibrary::Get(UiFontLibrary::Slot::Latin))
+    {
+        path = font->Path();
+        face = font->FaceIndex();
+    }
     ImFontConfig cfg;
     cfg.OversampleH = 2;
+    cfg.FontNo = face;
     if (path.empty() || !io.Fonts->AddFontFromFileTTF(path.c_str(), 17.0f, &cfg, ranges))
+    {
+        Log::Warning(Cat("Editor panels: no usable font file (", path.empty() ? "none found" : path,
+                         "); they use the built-in font"));
         io.Fonts->AddFontDefault();
+    }
 }
 } // namespace
 
