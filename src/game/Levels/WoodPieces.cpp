@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "game/GameState.h"
 #include "game/Levels/MeshGenerator.h"
 #include "game/Levels/PieceImageCreator.h"
 
@@ -39,6 +40,9 @@ Catalogue& C()
     static Catalogue c;
     return c;
 }
+// A cache of the asset folder's pieces: it lives across scene loads and goes with the session.
+const Tollendal::Joinwright::GameStateReset
+    kCatalogueReset("WoodPieces", Tollendal::Joinwright::GameStateKind::Session, [] { C() = Catalogue{}; });
 
 /// The polygon of one file, or an error naming what is wrong.
 bool ParseShape(const std::string& text, std::vector<Vec2>& out, std::string& error)

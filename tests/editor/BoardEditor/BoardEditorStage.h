@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Templates.h"
 #include "game/GameLayer.h"
+#include "game/GameState.h"
 #include "game/Levels/BoardLevel.h"
 
 #include <unistd.h>
@@ -33,7 +34,7 @@ public:
         Assets::SetRoot(JW_SOURCE_DIR "/assets");
         Random::Seed(seed);
         Templates::Clear();
-        ResetBoardEditorState();
+        Tollendal::Joinwright::ResetGameState();
         dataDir =
             std::filesystem::temp_directory_path() / ("jw_board_" + std::to_string(::getpid()) + "_" + tag);
         std::filesystem::remove_all(dataDir);
@@ -51,7 +52,7 @@ public:
         EndGameSession();
         engine.Scenes().UnloadAll();
         Templates::Clear();
-        ResetBoardEditorState();
+        Tollendal::Joinwright::ResetGameState();
         BoardLevelIO::SetDataFolder("");
         std::filesystem::remove_all(dataDir);
     }

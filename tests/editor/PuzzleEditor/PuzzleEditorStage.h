@@ -7,6 +7,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "game/GameLayer.h"
+#include "game/GameState.h"
 #include "game/Levels/UserLevels.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         engine.Scenes().UnloadAll();
-        ResetEditorStatics();
+        Tollendal::Joinwright::ResetGameState();
         UserLevels::ResetStatics();
         std::filesystem::remove_all(data);
     }
