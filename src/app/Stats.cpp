@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -19,7 +21,8 @@ Summary Summarise(std::vector<double> v)
 {
     if (v.empty()) return {0, 0, 0};
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    auto at = [&](double q)
+    { return v[std::min(v.size() - 1, size_t(std::lround(q * double(v.size() - 1))))]; };
     return {at(0.5), at(0.95), v.back()};
 }
 } // namespace
@@ -46,4 +49,14 @@ void FrameStats::Print(FILE* out) const
                  u.p95 * 1e3, u.worst * 1e3);
     std::fprintf(out, "stats: render median %.3f ms, p95 %.3f ms, worst %.3f ms\n", r.median * 1e3,
                  r.p95 * 1e3, r.worst * 1e3);
+    // The hitches a player would feel, by frame (counted from 0).
+    std::string slow;
+    int over = 0;
+    for (size_t i = 0; i < total.size(); ++i)
+        if (total[i] > 0.020)
+        {
+            if (++over <= 8)
+                slow += " " + std::to_string(i) + " (" + std::to_string(int(total[i] * 1e3)) + " ms)";
+        }
+    std::fprintf(out, "stats: frames over 20 ms: %d%s%s\n", over, over ? ", at" : "", slow.c_str());
 }

@@ -5,8 +5,10 @@
 #include "editor/EditorLayer.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HeapPolicy.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
@@ -20,6 +22,7 @@
 #include "game/UI/UiEvents.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +91,7 @@ std::string DefaultDataDir()
 
 int main(int argc, char** argv)
 {
+    HeapPolicy::KeepFreedMemory();
     std::string error;
     auto parsed = ParseOptions(argc, argv, error);
     if (!parsed)
@@ -96,6 +100,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Options opt = *parsed;
+    QuitSignals::Install(); // SIGTERM and Ctrl+C end the run the usual way: saved, unlocked, exit 0
     if (opt.help)
     {
         std::fputs(UsageText(), stdout);
@@ -160,12 +165,22 @@ int main(int argc, char** argv)
 
     std::unique_ptr<SdlWindow> window;
     GlRenderer* gl = nullptr;
+    const std::string windowFile = (fs::path(dataDir) / "window.json").string(); // not in the save game
     if (!opt.headless)
     {
+        // The remembered window (unless --size is given), else the default size fitted to the screen.
+        WindowPlacement::Request place;
+        place.size = {opt.width, opt.height};
+        place.sizeGiven = opt.sizeGiven;
+        place.stored = WindowPlacement::Load(windowFile);
+        place.displays = SdlWindow::UsableDisplays();
+        const WindowPlacement::Decision where = WindowPlacement::Decide(place);
+        if (!where.note.empty()) Log::Info(Cat("Window: ", where.note));
         WindowSettings ws;
-        ws.width = opt.width;
-        ws.height = opt.height;
-        ws.fullscreen = opt.fullscreen;
+        ws.width = where.rect.width;
+        ws.height = where.rect.height;
+        if (!place.displays.empty()) ws.position = Vec2i{where.rect.x, where.rect.y};
+        ws.fullscreen = opt.fullscreen || where.fullscreen;
         ws.vsync = opt.vsync;
         std::string why;
         window = SdlWindow::Open(ws, why);
@@ -202,6 +217,7 @@ int main(int argc, char** argv)
             gl->SetShadowMapSize(1024);
         }
         engine.SetRenderer(std::move(renderer));
+        window->SetIcon(Assets::Path("Icons/joinwright-128.png"));
         window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
         window->SyncScreen(engine);
@@ -263,6 +279,11 @@ int main(int argc, char** argv)
     Clock::time_point last = Clock::now(), deadline = last;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame)
     {
+        if (const int sig = QuitSignals::Requested())
+        {
+            Log::Info(Cat("Quitting on ", sig == SIGINT ? "SIGINT" : "SIGTERM", ": saving and leaving"));
+            break;
+        }
         if (window)
         {
             window->PumpEvents(engine);
@@ -279,12 +300,18 @@ int main(int argc, char** argv)
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (window)
         {
-            // For now Escape quits from anywhere; the main screen will own it once it exists.
-            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape()) break;
+            // Escape closes the topmost window or layer first; it quits from the bare screen only.
+            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape() && !GameOwnsEscape()) break;
             HandleRenderKeys(engine, *window);
+            // F11 and Alt+Enter switch full screen; the layout follows the new size.
+            const InputState& in = engine.Input();
+            if (in.GetKeyDown(Key::F11) ||
+                (in.GetKeyDown(Key::Return) && (in.GetKey(Key::LeftAlt) || in.GetKey(Key::RightAlt))))
+                window->ToggleFullscreen(engine);
             const ScreenState& s = engine.Screen();
-            if (window->Events().Minimised())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
+            if (window->Events().Paused()) // minimised or in the background: the game holds still
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(window->Events().Minimised() ? 50 : 20));
             else if (!fixedStep && (!s.vsync || !engine.Renderer().LastFrameDrawn()) && s.targetFrameRate > 0)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
@@ -315,6 +342,11 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    if (const std::string why = EditorSessionFailure(); !why.empty())
+    {
+        std::fprintf(stderr, "joinwright: the built-in designer stopped short: %s\n", why.c_str());
+        status = 1;
+    }
     EndGameSession();
     if (opt.stats)
     {
@@ -337,6 +369,7 @@ int main(int argc, char** argv)
     // Free the GL objects while the context still exists.
     engine.Scenes().UnloadAll();
     engine.SetRenderer(std::make_unique<NullRenderer>());
+    if (window) WindowPlacement::Save(windowFile, window->State()); // the next run opens it there
     window.reset();
     return status;
 }

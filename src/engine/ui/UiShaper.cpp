@@ -25,7 +25,8 @@ UiShaper::UiShaper(const std::string& path, int faceIndex, const std::string& la
 {
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
     if (!blob) return;
-    hb_face_t* face = hb_face_create(blob, unsigned(faceIndex));
+    // As with FreeType and fontconfig, bits 16 and up name a variable font's instance (1-based).
+    hb_face_t* face = hb_face_create(blob, unsigned(faceIndex) & 0xFFFFu);
     hb_blob_destroy(blob);
     const unsigned upem = hb_face_get_upem(face);
     if (hb_face_get_glyph_count(face) == 0 || upem == 0)
@@ -35,6 +36,8 @@ UiShaper::UiShaper(const std::string& path, int faceIndex, const std::string& la
     }
     hb_font_t* font = hb_font_create(face);
     hb_face_destroy(face);
+    if (const unsigned instance = unsigned(faceIndex) >> 16; instance > 0)
+        hb_font_set_var_named_instance(font, instance - 1);
     // Unscaled: positions come out in font units, turned into em below.
     hb_font_set_scale(font, int(upem), int(upem));
     m_font = font;

@@ -23,8 +23,9 @@ struct UiShapedGlyph
 class UiShaper
 {
 public:
-    /// Reads face `faceIndex` of the font file at `path`; `language` is a BCP 47 tag ("ja", "ru"),
-    /// or "" for the text's own script alone.
+    /// Reads face `faceIndex` of the font file at `path` (a variable font's named instance in bits 16
+    /// and up, as fontconfig answers it); `language` is a BCP 47 tag ("ja", "ru"), or "" for the
+    /// text's own script alone.
     UiShaper(const std::string& path, int faceIndex, const std::string& language);
     ~UiShaper();
     UiShaper(const UiShaper&) = delete;

@@ -124,15 +124,24 @@ const std::vector<Vec2>* Polygon(const std::string& name)
     return s ? &s->points : nullptr;
 }
 
+// The slab and its shadow stand-in are built together, from one triangulation of the outline.
+void BuildMeshes(Shape& s, const std::string& name)
+{
+    if (s.mesh && s.shadow) return;
+    MeshGenerator::PieceMeshes built = MeshGenerator::BuildPieceMeshes(s.points, 1.0f, false);
+    if (!s.mesh)
+    {
+        s.mesh = std::move(built.slab);
+        s.mesh->name = name;
+    }
+    if (!s.shadow) s.shadow = std::move(built.shadow);
+}
+
 std::shared_ptr<Mesh> PieceMesh(const std::string& name)
 {
     Shape* s = Find(name);
     if (!s) return nullptr;
-    if (!s->mesh)
-    {
-        s->mesh = MeshGenerator::BuildMesh(s->points, 1.0f, false);
-        s->mesh->name = name;
-    }
+    BuildMeshes(*s, name);
     return s->mesh;
 }
 
@@ -140,7 +149,7 @@ std::shared_ptr<Mesh> ShadowMesh(const std::string& name)
 {
     Shape* s = Find(name);
     if (!s) return nullptr;
-    if (!s->shadow) s->shadow = MeshGenerator::BuildShadowMesh(s->points, 1.0f, false);
+    BuildMeshes(*s, name);
     return s->shadow;
 }
 
