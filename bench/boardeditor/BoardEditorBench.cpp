@@ -8,22 +8,13 @@
 //                        level is built and finished with F3, the editor resumes).
 //
 // Counters: us_per_frame; save_work_ms; objects_delta, components_delta, rss_delta_kb.
-#include "editor/BoardEditor/BoardEditorScene.h"
+#include "editor/BoardEditor/BoardEditorStage.h"
 #include "editor/BoardEditor/EditorHandles.h"
-#include "editor/BoardEditor/LevelEditor.h"
-#include "editor/EditorLayer.h"
 #include "editor/EditorUi/EditorUi.h"
-#include "engine/core/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/scene/Templates.h"
-#include "game/GameLayer.h"
-#include "game/GameState.h"
 #include "game/Gameplay/Level.h"
-#include "game/Levels/BoardLevel.h"
 #include "game/Levels/WoodPieces.h"
 
 #include <benchmark/benchmark.h>
@@ -31,9 +22,7 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <string>
 
 using Tollendal::Joinwright::Gameplay::Level;
 
@@ -55,26 +44,11 @@ long ResidentKb()
 }
 
 /// The editor scene with a board of 8 pieces and 8 screws, in a temporary data folder.
-struct EditorStage
+struct EditorStage : BoardEditorTesting::BoardEditorStage
 {
-    Engine engine;
-    std::filesystem::path data;
-    EditorStage()
+    EditorStage() : BoardEditorStage(5, "bench")
     {
-        Assets::SetRoot(JW_SOURCE_DIR "/assets");
         Log::SetConsoleLevel(LogLevel::Error);
-        Random::Seed(5);
-        Templates::Clear();
-        Tollendal::Joinwright::ResetGameState();
-        data = std::filesystem::temp_directory_path() / ("jw_board_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(data);
-        BoardLevelIO::SetDataFolder(data.string());
-        engine.Screen().width = 1280;
-        engine.Screen().height = 800;
-        RegisterGameContent();
-        RegisterEditorScenes();
-        BeginGameSession(GameRunOptions{});
-        engine.Scenes().LoadAdditive("BoardEditor");
         Step(2);
         const char* names[] = {"Plank_Wide", "Square",   "Disc",    "L_Shape",
                                "T_Shape",    "Triangle", "Hexagon", "Arch"};
@@ -90,21 +64,7 @@ struct EditorStage
         Editor().ValidateLevelAndActivateSaveButton();
         Step(2);
     }
-    ~EditorStage()
-    {
-        EndGameSession();
-        engine.Scenes().UnloadAll();
-        Templates::Clear();
-        Tollendal::Joinwright::ResetGameState();
-        BoardLevelIO::SetDataFolder("");
-        std::filesystem::remove_all(data);
-    }
-    void Step(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            engine.Step(1.0f / 60.0f);
-    }
-    LevelEditor& Editor() { return *LevelEditor::Instance.Get(); }
+    void Step(int n = 1) { Frame(n); }
     Vec2 ScreenAt(Vec3 boardLocal)
     {
         const Vec3 w = Editor().Validator()->GetTransform().TransformPoint(boardLocal);
@@ -149,11 +109,7 @@ void BM_SaveWork(benchmark::State& state)
     {
         stage.Editor().OnSaveLevel();
         stage.Editor().SaveLevelDialog_OnSave();
-        for (int i = 0; i < 2000 && stage.Editor().IsSaving(); ++i)
-        {
-            stage.Step();
-            if (i > 60) usleep(1000); // the file is being written on a worker
-        }
+        stage.WaitForSave();
         if (stage.Editor().IsSaving()) state.SkipWithError("the save did not end");
         worst = std::max(worst, stage.Editor().LastSaveWorkSeconds());
         sum += stage.Editor().LastSaveWorkSeconds();
@@ -169,11 +125,7 @@ void BM_RepeatedPlayTests(benchmark::State& state)
     EditorStage stage;
     stage.Editor().OnSaveLevel();
     stage.Editor().SaveLevelDialog_OnSave();
-    for (int i = 0; i < 2000 && stage.Editor().IsSaving(); ++i)
-    {
-        stage.Step();
-        if (i > 60) usleep(1000); // the file is being written on a worker
-    }
+    stage.WaitForSave();
     auto playOnce = [&]
     {
         stage.Editor().OnPlayTestLevel();

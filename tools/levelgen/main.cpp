@@ -56,16 +56,6 @@ Vec2 Centroid(const Points& p)
     return a != 0 ? Vec2(float(cx / (3 * a)), float(cy / (3 * a))) : p[0];
 }
 
-bool Inside(const Points& poly, Vec2 p)
-{
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-        if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
-            p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-            in = !in;
-    return in;
-}
-
 float SegDist(Vec2 a, Vec2 b, Vec2 p)
 {
     const Vec2 ab = b - a;
@@ -200,7 +190,7 @@ std::optional<PolygonCut::Pieces> CutAlong(const Points& piece, Vec2 through, fl
     path.push_back(to);
     for (size_t j = 0; j + 1 < path.size(); ++j)
     {
-        if (j > 0 && (!Inside(piece, path[j]) || BoundaryDist(piece, path[j]) * scale < 0.05f))
+        if (j > 0 && (!Math::InsidePolygon(piece, path[j]) || BoundaryDist(piece, path[j]) * scale < 0.05f))
             return std::nullopt;
         for (size_t i = 0, n = piece.size(); i < n; ++i)
             if (SegmentsCross(path[j], path[j + 1], piece[i], piece[(i + 1) % n])) return std::nullopt;
@@ -224,7 +214,7 @@ std::optional<std::vector<Points>> CutShape(const ShapeSpec& shape, const Points
     for (const CutSpec& cut : shape.cuts)
     {
         auto it = std::find_if(pieces.begin(), pieces.end(),
-                               [&](const Points& p) { return Inside(p, cut.through); });
+                               [&](const Points& p) { return Math::InsidePolygon(p, cut.through); });
         if (it == pieces.end())
         {
             if (std::getenv("LEVELGEN_VERBOSE"))
@@ -291,7 +281,7 @@ std::vector<Vec2> PlaceScrews(const Points& boardPiece)
     std::vector<Candidate> cands, narrow;
     for (float x = mn.x; x <= mx.x; x += 0.04f)
         for (float y = mn.y; y <= mx.y; y += 0.04f)
-            if (Inside(boardPiece, {x, y}))
+            if (Math::InsidePolygon(boardPiece, {x, y}))
             {
                 const float c = BoundaryDist(boardPiece, {x, y});
                 if (c >= kScrewClearance)
@@ -344,14 +334,15 @@ std::vector<Vec2> PlaceScrews(const Points& boardPiece)
     for (Vec2& s : screws)
     {
         const Vec2 pulled = Math::Lerp(s, c, 0.3f);
-        if (Inside(boardPiece, pulled) && BoundaryDist(boardPiece, pulled) >= kScrewClearance) s = pulled;
+        if (Math::InsidePolygon(boardPiece, pulled) && BoundaryDist(boardPiece, pulled) >= kScrewClearance)
+            s = pulled;
     }
     return screws;
 }
 
 float PolygonGap(const Points& a, const Points& b)
 {
-    if (Inside(a, b[0]) || Inside(b, a[0])) return -1;
+    if (Math::InsidePolygon(a, b[0]) || Math::InsidePolygon(b, a[0])) return -1;
     float d = INFINITY;
     for (Vec2 p : a)
         d = std::min(d, BoundaryDist(b, p));

@@ -13,16 +13,6 @@ namespace
 {
 using Points = std::vector<Vec2>;
 
-bool Inside(const Points& poly, Vec2 p)
-{
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-        if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
-            p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-            in = !in;
-    return in;
-}
-
 float EdgeDistance(const Points& poly, Vec2 p)
 {
     float best = 1e30f;
@@ -54,7 +44,7 @@ Vec2 DeepestPoint(const Points& poly)
             for (int x = 0; x <= 24; ++x)
             {
                 const Vec2 p = from + Vec2(float(x), float(y)) * size;
-                if (!Inside(poly, p)) continue;
+                if (!Math::InsidePolygon(poly, p)) continue;
                 const float d = EdgeDistance(poly, p);
                 if (d > bestD)
                 {

@@ -208,6 +208,11 @@ float PuzzleEditor::GetIdealScaleForMasterObject(const std::vector<Vec2>& points
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
+    return FitScale(lo, hi);
+}
+
+float PuzzleEditor::FitScale(Vec2 lo, Vec2 hi)
+{
     const float ex = (hi.x - lo.x) * 0.5f, ey = (hi.y - lo.y) * 0.5f;
     const float tw = ::PuzzleEditor::s_TargetWidth, th = ::PuzzleEditor::s_TargetHeight;
     const float sx = tw > 0 ? (ex > 0 ? tw / ex : 1e30f) : 1.0f;

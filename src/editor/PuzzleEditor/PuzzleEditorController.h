@@ -78,6 +78,8 @@ public:
     void OnPieceSelected(SceneObject* piece);
     /// The fitting scale of a master outline's points.
     static float GetIdealScaleForMasterObject(const std::vector<Vec2>& points);
+    /// The scale that fits a box from `lo` to `hi` (around the origin) into the level's target size.
+    static float FitScale(Vec2 lo, Vec2 hi);
     bool IsArranging() const { return m_Arranging; }
     /// The piece preview objects (children of m_PreviewMeshRoot, by piece index).
     std::vector<SceneObject*> PreviewObjects() const;

@@ -1,5 +1,7 @@
 #include "editor/PuzzleEditor/VectorObjectEditor.h"
 
+#include "editor/PuzzleEditor/PuzzleEditorController.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/Levels/PolygonCut.h"
@@ -208,12 +210,7 @@ float VectorObjectEditor::GetIdealScaleForMasterObject() const
             lo = glm::min(lo, p / factor);
             hi = glm::max(hi, p / factor);
         }
-    const float ex = (hi.x - lo.x) * 0.5f, ey = (hi.y - lo.y) * 0.5f;
-    const float tw = ::PuzzleEditor::s_TargetWidth, th = ::PuzzleEditor::s_TargetHeight;
-    const float sx = tw > 0 ? (ex > 0 ? tw / ex : 1e30f) : 1.0f;
-    const float sy = th > 0 ? (ey > 0 ? th / ey : 1e30f) : 1.0f;
-    const float s = std::min(sx, sy);
-    return s >= 1e30f ? 1.0f : s;
+    return PuzzleEditor::FitScale(lo, hi);
 }
 
 std::optional<std::pair<std::vector<Vec2>, std::vector<Vec2>>> VectorObjectEditor::CutPiecePoints() const

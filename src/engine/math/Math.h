@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdint>
+#include <vector>
 
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
@@ -178,6 +179,19 @@ struct Plane
     /// Distance along the ray to the plane, or false when parallel or behind.
     bool Raycast(const Ray& r, float& enter) const;
 };
+
+/// Whether `p` lies inside the closed polygon `poly` (even-odd rule; a point on an edge may fall
+/// either way). Works for float and double points alike.
+template <class V> bool InsidePolygon(const std::vector<V>& poly, V p)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    {
+        const V a = poly[i], b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
 } // namespace Math
 
 using Math::Bounds;

@@ -31,7 +31,11 @@ public:
     Component() = default;
     ~Component() override;
 
-    SceneObject& Object() const { return *m_object; }
+    SceneObject& Object() const
+    {
+        JW_ASSERT(m_object != nullptr, "a component is used before it sits on an object (use AddComponent)");
+        return *m_object;
+    }
     Transform& GetTransform() const;
     /// The component's own switch.
     bool Enabled() const { return m_enabled; }

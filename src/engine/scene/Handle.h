@@ -2,6 +2,8 @@
 // Weak references to scene objects and components. A handle reads as none (nullptr) once its
 // target is destroyed, immediately or at the end of the frame. Keep handles, never raw pointers,
 // to another object's component across frames.
+#include "engine/core/Assert.h"
+
 #include <memory>
 #include <type_traits>
 
@@ -58,8 +60,20 @@ public:
 
     /// The target, or nullptr once it is destroyed.
     T* Get() const { return (m_life && m_life->alive) ? m_ptr : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    /// Reaching through a handle whose target is gone (or that never had one) is a programming
+    /// error: check the handle, or use Get(), where the target may have been destroyed.
+    T* operator->() const
+    {
+        T* target = Get();
+        JW_ASSERT(target != nullptr, "reached through a handle whose target is gone");
+        return target;
+    }
+    T& operator*() const
+    {
+        T* target = Get();
+        JW_ASSERT(target != nullptr, "dereferenced a handle whose target is gone");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Handle& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }

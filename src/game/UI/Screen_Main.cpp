@@ -857,7 +857,7 @@ const MessageTable& Screen_Main::Messages() const
         JW_HANDLER_FOR(Screen_Main, PlankScrewedIn, UiEvents::kPlankScrewedIn),
         JW_HANDLER_FOR(Screen_Main, OnPieceCompleted, UiEvents::kOnPieceCompleted),
         JW_HANDLER_FOR(Screen_Main, LanguageChanged, UiEvents::kLanguageChanged),
-        JW_HANDLER(Screen_Main, OnButtonNextLevel),
+        JW_HANDLER_FOR(Screen_Main, OnButtonNextLevel, UiEvents::kOnButtonNextLevel),
         JW_HANDLER_FOR(Screen_Main, OnOrientationChanged, UiEvents::kOnOrientationChanged),
         JW_HANDLER(Screen_Main, ShowSwipeTutorial),
         JW_HANDLER(Screen_Main, DisableWaitBlocker),

@@ -13,6 +13,8 @@ inline constexpr const char* kShowPrecisionPopup =
 inline constexpr const char* kPlankScrewedIn = "PlankScrewedIn"; ///< a plank's screws are all in (the plank)
 inline constexpr const char* kOnPieceCompleted = "OnPieceCompleted"; ///< a piece is finished (Vec3: where)
 inline constexpr const char* kOnLevelCompleted = "OnLevelCompleted"; ///< the level-end animation is over
+/// The next level is asked for: the next-level button, or the gallery closing over a new object.
+inline constexpr const char* kOnButtonNextLevel = "OnButtonNextLevel";
 
 // Broadcast to the UI tree.
 inline constexpr const char* kOnScreenSizeChanged = "OnScreenSizeChanged";   ///< the window was resized

@@ -13,6 +13,7 @@
 #include "game/Services/Deployment.h"
 #include "game/Services/NumberFormat.h"
 #include "game/UI/ScreenSystem.h"
+#include "game/UI/UiEvents.h"
 
 namespace Tollendal::Joinwright::UI
 {
@@ -49,7 +50,7 @@ void Window_Gallery::Open()
 
 void Window_Gallery::Close()
 {
-    if (s_JustUnlockedNewObject) Gameplay::GameController::SendUIEvent("OnButtonNextLevel");
+    if (s_JustUnlockedNewObject) Gameplay::GameController::SendUIEvent(UiEvents::kOnButtonNextLevel);
     s_JustUnlockedNewObject = false;
     Gallery::CloseGalleryView();
     RestoreUiBelow();

@@ -24,18 +24,63 @@ using Tollendal::Joinwright::Gameplay::Level;
 
 namespace
 {
-template <class Button> void ShowState(Button& b, bool unlocked, bool current)
+/// What the shop's two lists differ in: the item a button stands for, its name in the event log, how
+/// a purchase is stored and how the board shows it.
+template <class Button> struct ShopKind;
+
+template <> struct ShopKind<WoodUnlockButton>
 {
-    if (UiTexture* t = b.m_Texture.Get()) t->Object().SetActive(unlocked);
-    if (UiLabel* l = b.m_Label.Get()) l->Object().SetActive(!unlocked);
-    if (unlocked && current)
-        if (UiToggle* t = b.m_Toggle.Get()) t->Set(true, false);
-}
+    static constexpr const char* kName = "wood";
+    static constexpr auto kUnlockedEvent = GameAnalytics::GameAnalyticsEvent::WoodUnlocked;
+    static int Item(const WoodUnlockButton& b) { return int(b.m_WoodType); }
+    static std::string ItemName(int item) { return GameLooks::WoodName(item); }
+    static bool IsCurrent(const WoodUnlockButton& b) { return SaveGame::GetCurrentWood() == Item(b); }
+    static void Unlock(const WoodUnlockButton& b) { SaveGame::UnlockWood(b.m_WoodType); }
+    static void Wear(const WoodUnlockButton& b) { SaveGame::SetCurrentWood(Item(b)); }
+    static void PutOnBoard() { Level::SetWoodMaterials(); }
+};
+
+template <> struct ShopKind<ScrewUnlockButton>
+{
+    static constexpr const char* kName = "screw";
+    static constexpr auto kUnlockedEvent = GameAnalytics::GameAnalyticsEvent::ScrewUnlocked;
+    static int Item(const ScrewUnlockButton& b) { return int(b.m_ScrewType); }
+    static std::string ItemName(int item) { return GameLooks::ScrewName(item); }
+    static bool IsCurrent(const ScrewUnlockButton& b) { return SaveGame::GetCurrentScrew() == Item(b); }
+    static void Unlock(const ScrewUnlockButton& b) { SaveGame::UnlockScrew(b.m_ScrewType); }
+    static void Wear(const ScrewUnlockButton& b) { SaveGame::SetCurrentScrew(Item(b)); }
+    static void PutOnBoard() { Level::SetScrewHeadMesh(); }
+};
 
 bool ToggleIsOn(const Handle<UiToggle>& t)
 {
     if (UiToggle* toggle = t.Get()) return toggle->Value();
     return !UiToggle::Current() || UiToggle::Current()->Value();
+}
+
+/// The picture when unlocked, the locked label otherwise; the current item's toggle switched on.
+template <class Button> void ShowState(Button& b)
+{
+    const bool unlocked = b.IsUnlocked();
+    if (UiTexture* t = b.m_Texture.Get()) t->Object().SetActive(unlocked);
+    if (UiLabel* l = b.m_Label.Get()) l->Object().SetActive(!unlocked);
+    if (unlocked && ShopKind<Button>::IsCurrent(b))
+        if (UiToggle* t = b.m_Toggle.Get()) t->Set(true, false);
+}
+
+/// The player picked an item: an unlocked one becomes the current one and goes on the board.
+template <class Button> void Select(Button& b)
+{
+    using Kind = ShopKind<Button>;
+    if (!ToggleIsOn(b.m_Toggle)) return; // the group switching the others off
+    if (!b.IsUnlocked())
+    {
+        Log::Debug(Cat("Not unlocked: ", Kind::ItemName(Kind::Item(b))));
+        return;
+    }
+    Kind::Wear(b);
+    SaveGame::Save();
+    Kind::PutOnBoard();
 }
 } // namespace
 
@@ -43,20 +88,12 @@ bool ToggleIsOn(const Handle<UiToggle>& t)
 
 void WoodUnlockButton::UpdateButtonState()
 {
-    ShowState(*this, IsUnlocked(), SaveGame::GetCurrentWood() == int(m_WoodType));
+    ShowState(*this);
 }
 
 void WoodUnlockButton::OnSelectExtra()
 {
-    if (!ToggleIsOn(m_Toggle)) return; // the group switching the others off
-    if (!IsUnlocked())
-    {
-        Log::Debug(Cat("Not unlocked: ", GameLooks::WoodName(int(m_WoodType))));
-        return;
-    }
-    SaveGame::SetCurrentWood(int(m_WoodType));
-    SaveGame::Save();
-    Level::SetWoodMaterials();
+    Select(*this);
 }
 
 const MessageTable& WoodUnlockButton::Messages() const
@@ -67,20 +104,12 @@ const MessageTable& WoodUnlockButton::Messages() const
 
 void ScrewUnlockButton::UpdateButtonState()
 {
-    ShowState(*this, IsUnlocked(), SaveGame::GetCurrentScrew() == int(m_ScrewType));
+    ShowState(*this);
 }
 
 void ScrewUnlockButton::OnSelectExtra()
 {
-    if (!ToggleIsOn(m_Toggle)) return;
-    if (!IsUnlocked())
-    {
-        Log::Debug(Cat("Not unlocked: ", "Screw_0", int(m_ScrewType) + 1));
-        return;
-    }
-    SaveGame::SetCurrentScrew(int(m_ScrewType));
-    SaveGame::Save();
-    Level::SetScrewHeadMesh();
+    Select(*this);
 }
 
 const MessageTable& ScrewUnlockButton::Messages() const
@@ -99,20 +128,12 @@ int Window_ScrewSelection::NextPrice(int locked)
     return SaveGame::m_WoodUnlockCost[size_t(index)];
 }
 
-int Window_ScrewSelection::CountLockedWood()
+template <class Button> int Window_ScrewSelection::CountLocked(const std::vector<Handle<Button>>& buttons)
 {
     int n = 0;
-    for (const auto& h : m_AllWoodButtons)
-        if (WoodUnlockButton* b = h.Get(); b && !b->IsUnlocked()) ++n;
-    return m_NumLockedWoodButtons = n;
-}
-
-int Window_ScrewSelection::CountLockedScrews()
-{
-    int n = 0;
-    for (const auto& h : m_AllScrewButtons)
-        if (ScrewUnlockButton* b = h.Get(); b && !b->IsUnlocked()) ++n;
-    return m_NumLockedScrewButtons = n;
+    for (const auto& h : buttons)
+        if (Button* b = h.Get(); b && !b->IsUnlocked()) ++n;
+    return n;
 }
 
 void Window_ScrewSelection::Open()
@@ -120,12 +141,10 @@ void Window_ScrewSelection::Open()
     GameWindow::Open();
     for (const auto& h : m_AllWoodButtons)
         if (WoodUnlockButton* b = h.Get()) b->UpdateButtonState();
-    CountLockedWood();
     if (SceneObject* o = m_UnlockBlockerWood.Get()) o->SetActive(false);
     UpdateNextWoodUnlockCost();
     for (const auto& h : m_AllScrewButtons)
         if (ScrewUnlockButton* b = h.Get()) b->UpdateButtonState();
-    CountLockedScrews();
     UpdateNextScrewUnlockCost();
     SetBlockers(false);
     ShowCoins();
@@ -174,39 +193,13 @@ const Rgba kWhitePrice{1.0f, 1.0f, 1.0f, 1.0f};
 
 void Window_ScrewSelection::UpdateNextWoodUnlockCost()
 {
-    const int n = CountLockedWood();
-    SceneObject* button = m_WoodUnlockButton.Get();
-    if (n == 0)
-    {
-        if (button) button->SetActive(false);
-        return;
-    }
-    if (button) button->SetActive(true);
-    const int price = NextPrice(n);
-    if (UiLabel* l = m_LabelNextWoodUnlockCost.Get())
-    {
-        l->SetText(Cat(price));
-        l->color = SaveGame::GetCurrentCoins() >= price ? kWhitePrice : kGreyPrice;
-    }
+    ShowNextPrice(CountLocked(m_AllWoodButtons), m_WoodUnlockButton, m_LabelNextWoodUnlockCost);
 }
 
 void Window_ScrewSelection::UpdateNextScrewUnlockCost()
 {
-    const int n = CountLockedScrews();
-    SceneObject* button = m_ScrewUnlockButton.Get();
-    if (n == 0)
-    {
-        if (button) button->SetActive(false);
-        return;
-    }
-    if (button) button->SetActive(true);
-    const int price = NextPrice(n);
-    const bool affordable = SaveGame::GetCurrentCoins() >= price;
-    if (UiLabel* l = m_LabelNextScrewUnlockCost.Get())
-    {
-        l->SetText(Cat(price));
-        l->color = affordable ? kWhitePrice : kGreyPrice;
-    }
+    const bool affordable =
+        ShowNextPrice(CountLocked(m_AllScrewButtons), m_ScrewUnlockButton, m_LabelNextScrewUnlockCost);
     if (affordable && GameSettings::m_ShowExtraUnlockTutorial)
     {
         GameSettings::m_ShowExtraUnlockTutorial = false;
@@ -214,29 +207,34 @@ void Window_ScrewSelection::UpdateNextScrewUnlockCost()
     }
 }
 
+bool Window_ScrewSelection::ShowNextPrice(int locked, const Handle<SceneObject>& button,
+                                          const Handle<UiLabel>& priceLabel)
+{
+    if (SceneObject* b = button.Get()) b->SetActive(locked > 0);
+    if (locked == 0) return false;
+    const int price = NextPrice(locked);
+    const bool affordable = SaveGame::GetCurrentCoins() >= price;
+    if (UiLabel* l = priceLabel.Get())
+    {
+        l->SetText(Cat(price));
+        l->color = affordable ? kWhitePrice : kGreyPrice;
+    }
+    return affordable;
+}
+
 void Window_ScrewSelection::UnlockWood()
 {
-    const int n = CountLockedWood();
-    if (n == 0 || m_CurrentlyUnlocking) return;
-    if (SaveGame::GetCurrentCoins() < NextPrice(n))
-    {
-        if (TweenPosition* t = m_NoCoinsTween.Get())
-        {
-            t->SetEnabled(true);
-            t->ResetToBeginning();
-            t->PlayForward();
-        }
-        return;
-    }
-    TutorialTapFinger::sPlayerCompletedMove = true;
-    m_CurrentlyUnlocking = true;
-    StartRoutine(_AnimateUnlock());
-    GameAnalytics::LogEvent(GameAnalytics::GameAnalyticsEvent::WoodUnlocked, {"UnlockCount", Cat(5 - n)});
+    StartUnlock(m_AllWoodButtons);
 }
 
 void Window_ScrewSelection::UnlockScrew()
 {
-    const int n = CountLockedScrews();
+    StartUnlock(m_AllScrewButtons);
+}
+
+template <class Button> void Window_ScrewSelection::StartUnlock(std::vector<Handle<Button>>& buttons)
+{
+    const int n = CountLocked(buttons);
     if (n == 0 || m_CurrentlyUnlocking) return;
     if (SaveGame::GetCurrentCoins() < NextPrice(n))
     {
@@ -250,8 +248,8 @@ void Window_ScrewSelection::UnlockScrew()
     }
     TutorialTapFinger::sPlayerCompletedMove = true;
     m_CurrentlyUnlocking = true;
-    StartRoutine(_AnimateScrewUnlock());
-    GameAnalytics::LogEvent(GameAnalytics::GameAnalyticsEvent::ScrewUnlocked, {"UnlockCount", Cat(5 - n)});
+    StartRoutine(AnimateUnlock(buttons));
+    GameAnalytics::LogEvent(ShopKind<Button>::kUnlockedEvent, {"UnlockCount", Cat(5 - n)});
 }
 
 void Window_ScrewSelection::Update()
@@ -270,19 +268,20 @@ void Window_ScrewSelection::PlayPurchaseFx(SceneObject& over)
         fx->GetTransform().SetPosition(over.GetTransform().Position());
 }
 
-Routine Window_ScrewSelection::_AnimateUnlock()
+template <class Button> Routine Window_ScrewSelection::AnimateUnlock(std::vector<Handle<Button>>& buttons)
 {
+    using Kind = ShopKind<Button>;
     SetBlockers(true);
     co_await WaitSeconds{0.2f};
-    std::vector<WoodUnlockButton*> locked;
-    for (const auto& h : m_AllWoodButtons)
-        if (WoodUnlockButton* b = h.Get())
+    std::vector<Button*> locked;
+    for (const auto& h : buttons)
+        if (Button* b = h.Get())
         {
             if (UiToggle* t = b->m_Toggle.Get()) t->Set(false, false);
             if (!b->IsUnlocked()) locked.push_back(b);
         }
     m_Steps.clear();
-    WoodUnlockButton* result = locked.empty() ? nullptr : locked.front();
+    Button* result = locked.empty() ? nullptr : locked.front();
     if (locked.size() > 1)
     {
         m_LerpWaitTime = 0;
@@ -290,13 +289,13 @@ Routine Window_ScrewSelection::_AnimateUnlock()
         m_AnimationTime = 3;
         m_WaitTime = 0.1f;
         size_t i = size_t(Random::Range(0, int(locked.size()) - 1));
-        std::vector<Handle<WoodUnlockButton>> handles(locked.begin(), locked.end());
+        std::vector<Handle<Button>> handles(locked.begin(), locked.end());
         while (true)
         {
             for (const auto& h : handles)
-                if (WoodUnlockButton* b = h.Get(); b && b->m_Toggle) b->m_Toggle->Set(false, false);
-            if (WoodUnlockButton* b = handles[i].Get(); b && b->m_Toggle) b->m_Toggle->Set(true, false);
-            m_Steps.push_back(int(handles[i] ? handles[i]->m_WoodType : SaveGame::EWoodUnlockType::Bamboo));
+                if (Button* b = h.Get(); b && b->m_Toggle) b->m_Toggle->Set(false, false);
+            if (Button* b = handles[i].Get(); b && b->m_Toggle) b->m_Toggle->Set(true, false);
+            m_Steps.push_back(handles[i] ? Kind::Item(*handles[i]) : 0);
             Engine::Get().Audio().PlaySound(kRouletteSound);
             if (m_AnimationTime <= 0) break;
             co_await WaitSeconds{m_WaitTime};
@@ -306,72 +305,15 @@ Routine Window_ScrewSelection::_AnimateUnlock()
     }
     if (result)
     {
-        const int n = CountLockedWood();
-        const int price = NextPrice(n);
+        const int price = NextPrice(CountLocked(buttons));
         SaveGame::SetCurrentCoins(SaveGame::GetCurrentCoins() - price);
         ShowCoins();
-        SaveGame::UnlockWood(result->m_WoodType);
-        SaveGame::SetCurrentWood(int(result->m_WoodType));
+        Kind::Unlock(*result);
+        Kind::Wear(*result);
         SaveGame::Save();
-        EventLog::Purchase("wood", GameLooks::WoodName(int(result->m_WoodType)), price,
+        EventLog::Purchase(Kind::kName, Kind::ItemName(Kind::Item(*result)), price,
                            SaveGame::GetCurrentCoins(), m_Steps);
-        Level::SetWoodMaterials();
-        result->UpdateButtonState();
-        PlayPurchaseFx(result->Object());
-    }
-    SetBlockers(false);
-    UpdateNextWoodUnlockCost();
-    UpdateNextScrewUnlockCost();
-    m_CurrentlyUnlocking = false;
-}
-
-Routine Window_ScrewSelection::_AnimateScrewUnlock()
-{
-    SetBlockers(true);
-    co_await WaitSeconds{0.2f};
-    std::vector<ScrewUnlockButton*> locked;
-    for (const auto& h : m_AllScrewButtons)
-        if (ScrewUnlockButton* b = h.Get())
-        {
-            if (UiToggle* t = b->m_Toggle.Get()) t->Set(false, false);
-            if (!b->IsUnlocked()) locked.push_back(b);
-        }
-    m_Steps.clear();
-    ScrewUnlockButton* result = locked.empty() ? nullptr : locked.front();
-    if (locked.size() > 1)
-    {
-        m_LerpWaitTime = 0;
-        m_Animate = true;
-        m_AnimationTime = 3;
-        m_WaitTime = 0.1f;
-        size_t i = size_t(Random::Range(0, int(locked.size()) - 1));
-        std::vector<Handle<ScrewUnlockButton>> handles(locked.begin(), locked.end());
-        while (true)
-        {
-            for (const auto& h : handles)
-                if (ScrewUnlockButton* b = h.Get(); b && b->m_Toggle) b->m_Toggle->Set(false, false);
-            if (ScrewUnlockButton* b = handles[i].Get(); b && b->m_Toggle) b->m_Toggle->Set(true, false);
-            m_Steps.push_back(
-                int(handles[i] ? handles[i]->m_ScrewType : SaveGame::EScrewUnlockType::Screw_01));
-            Engine::Get().Audio().PlaySound(kRouletteSound);
-            if (m_AnimationTime <= 0) break;
-            co_await WaitSeconds{m_WaitTime};
-            i = (i + 1) % handles.size();
-        }
-        result = handles[i].Get();
-    }
-    if (result)
-    {
-        const int n = CountLockedScrews();
-        const int price = NextPrice(n);
-        SaveGame::SetCurrentCoins(SaveGame::GetCurrentCoins() - price);
-        ShowCoins();
-        SaveGame::UnlockScrew(result->m_ScrewType);
-        SaveGame::SetCurrentScrew(int(result->m_ScrewType));
-        SaveGame::Save();
-        EventLog::Purchase("screw", GameLooks::ScrewName(int(result->m_ScrewType)), price,
-                           SaveGame::GetCurrentCoins(), m_Steps);
-        Level::SetScrewHeadMesh();
+        Kind::PutOnBoard();
         result->UpdateButtonState();
         PlayPurchaseFx(result->Object());
     }

@@ -102,20 +102,22 @@ public:
 private:
     void UpdateNextWoodUnlockCost();
     void UpdateNextScrewUnlockCost();
-    Routine _AnimateUnlock();
-    Routine _AnimateScrewUnlock();
+    /// Shows a kind's unlock button and next price (grey when too dear); answers whether it is
+    /// affordable.
+    bool ShowNextPrice(int locked, const Handle<SceneObject>& button, const Handle<UiLabel>& priceLabel);
+    /// A press of a kind's unlock button: the roulette when the coins suffice, the shake otherwise.
+    template <class Button> void StartUnlock(std::vector<Handle<Button>>& buttons);
+    /// The roulette over a kind's locked items, then the purchase of the one it stops on.
+    template <class Button> Routine AnimateUnlock(std::vector<Handle<Button>>& buttons);
+    template <class Button> static int CountLocked(const std::vector<Handle<Button>>& buttons);
     void SetBlockers(bool on);
     void ShowCoins();
     void PlayPurchaseFx(SceneObject& over);
-    int CountLockedWood();
-    int CountLockedScrews();
 
     bool m_Animate = false;
     float m_AnimationTime = 3;
     float m_WaitTime = 0.1f;
     float m_LerpWaitTime = 0;
-    int m_NumLockedWoodButtons = 0;
-    int m_NumLockedScrewButtons = 0;
     bool m_CurrentlyUnlocking = false;
     std::vector<int> m_Steps;
 };

@@ -1,86 +1,36 @@
 #pragma once
-// The scene "BoardEditor" in an engine of its own, with a temporary data folder, and simulated mouse
-// and keyboard: a test moves the mouse to board points, presses and releases buttons and steps frames.
-#include "editor/BoardEditor/BoardEditorScene.h"
+// The board editor's stage as a test fixture, with simulated mouse and keyboard: a test moves the
+// mouse to board points, presses and releases buttons and steps frames.
+#include "BoardEditorStage.h"
 #include "editor/BoardEditor/EditorHandles.h"
-#include "editor/BoardEditor/LevelEditor.h"
-#include "editor/EditorLayer.h"
-#include "engine/core/Assets.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
-#include "game/GameLayer.h"
-#include "game/GameState.h"
-#include "game/Levels/BoardLevel.h"
 #include "game/Levels/WoodPieces.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 namespace BoardEditorTesting
 {
-class BoardEditorTest : public ::testing::Test
+class BoardEditorTest : public ::testing::Test, protected BoardEditorStage
 {
 protected:
-    Engine engine;
-    std::filesystem::path dataDir;
-    static constexpr float kDt = 1.0f / 60.0f;
+    BoardEditorTest() : BoardEditorStage(11, ::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+    }
+    void SetUp() override { Frame(); }
 
-    void SetUp() override
-    {
-        Assets::SetRoot(JW_SOURCE_DIR "/assets");
-        Random::Seed(11);
-        Templates::Clear();
-        Tollendal::Joinwright::ResetGameState();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("jw_board_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        BoardLevelIO::SetDataFolder(dataDir.string());
-        engine.Screen().width = 1280;
-        engine.Screen().height = 800;
-        RegisterGameContent();
-        RegisterEditorScenes();
-        BeginGameSession(GameRunOptions{});
-        engine.Scenes().LoadAdditive("BoardEditor");
-        Frame();
-    }
-    void TearDown() override
-    {
-        EndGameSession();
-        engine.Scenes().UnloadAll();
-        Templates::Clear();
-        Tollendal::Joinwright::ResetGameState();
-        BoardLevelIO::SetDataFolder("");
-        std::filesystem::remove_all(dataDir);
-    }
-
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            engine.Step(kDt);
-    }
     void Seconds(float s) { Frame(int(s / kDt) + 1); }
     /// Steps until the save routine has ended (its three waits and the file's write on a worker).
     void FinishSave()
     {
         Seconds(0.8f);
-        for (int i = 0; i < 2000 && LevelEditor::Instance && LevelEditor::Instance->IsSaving(); ++i)
-        {
-            Frame();
-            if (i > 10) usleep(2000); // a loaded disk may take a moment
-        }
+        WaitForSave();
     }
 
-    LevelEditor& Editor() { return *LevelEditor::Instance.Get(); }
     LevelValidator& Validator() { return *Editor().Validator(); }
     Transform& LevelRoot() { return *Editor().m_LevelRoot.Get(); }
 

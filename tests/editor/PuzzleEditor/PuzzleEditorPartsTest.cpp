@@ -1,8 +1,6 @@
 // The workflow controller, the arrangement view, the save dialog, the tracer's starting factor and the
 // small panel tools, driven directly.
-#include "editor/EditorLayer.h"
-#include "editor/PuzzleEditor/PuzzleEditorSession.h"
-#include "game/GameState.h"
+#include "PuzzleEditorStage.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -26,32 +24,15 @@ namespace
 {
 const std::vector<Vec2> kSquare = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
 
-class PuzzleEditorPartsTest : public ::testing::Test
+class PuzzleEditorPartsTest : public PuzzleEditorTesting::PuzzleEditorStage
 {
 protected:
     void SetUp() override
     {
-        Assets::SetRoot(JW_SOURCE_DIR "/assets");
-        data = fs::temp_directory_path() / ("jw-puzzle-parts-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        fs::create_directories(data);
-        UserLevels::SetDataDir(data.string());
-        engine.Screen().width = 1280;
-        engine.Screen().height = 800;
-        RegisterGameContent();
-        RegisterEditorScenes();
-        engine.Scenes().LoadAdditive("PuzzleEditor");
-        engine.Step(1.0f / 60);
-        s = PuzzleEditorSession::Current();
+        PuzzleEditorStage::SetUp();
+        s = &LoadEditor();
         editor = s->m_Editor.Get();
         vector = s->m_VectorEditor.Get();
-    }
-    void TearDown() override
-    {
-        engine.Scenes().UnloadAll();
-        Tollendal::Joinwright::ResetGameState();
-        UserLevels::ResetStatics();
-        fs::remove_all(data);
     }
     /// Cuts the polygon being edited from point a to point b through `inner`.
     void Cut(int a, int b, std::vector<Vec2> inner)
@@ -70,8 +51,6 @@ protected:
         press(pts[size_t(b)] + Vec2(1, 1));
         editor->FinalizeCurrentCut();
     }
-    Engine engine;
-    fs::path data;
     PuzzleEditorSession* s = nullptr;
     Controller* editor = nullptr;
     VectorObjectEditor* vector = nullptr;

@@ -1,11 +1,9 @@
 // The whole puzzle editor headless, driven through its real panels with the simulated pointer and
 // keyboard: from a sample picture to a saved record that the level checker passes and the game plays,
 // with undo back to the start and redo to the end giving the same record.
-#include "editor/PuzzleEditor/PuzzleEditorSession.h"
-#include "editor/EditorLayer.h"
+#include "PuzzleEditorStage.h"
 #include "editor/EditorUi/EditorUiDriver.h"
 #include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
-#include "game/GameState.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -22,42 +20,19 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class PuzzleEditorSessionTest : public ::testing::Test
+class PuzzleEditorSessionTest : public PuzzleEditorTesting::PuzzleEditorStage
 {
 protected:
-    void SetUp() override
-    {
-        Assets::SetRoot(JW_SOURCE_DIR "/assets");
-        data = fs::temp_directory_path() / ("jw-puzzle-editor-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        fs::create_directories(data);
-        UserLevels::SetDataDir(data.string());
-        engine.Screen().width = 1280;
-        engine.Screen().height = 800;
-        RegisterGameContent();
-        RegisterEditorScenes();
-    }
-    void TearDown() override
-    {
-        engine.Scenes().UnloadAll();
-        Tollendal::Joinwright::ResetGameState();
-        UserLevels::ResetStatics();
-        fs::remove_all(data);
-    }
     PuzzleEditorSession& Load(bool autoplay)
     {
         SetPuzzleEditorAutoplay(autoplay, true);
-        engine.Scenes().LoadAdditive("PuzzleEditor");
-        engine.Step(1.0f / 60);
-        return *PuzzleEditorSession::Current();
+        return LoadEditor();
     }
     void StepUntil(const std::function<bool()>& done, int limit)
     {
         for (int i = 0; i < limit && !done(); ++i)
             engine.Step(1.0f / 60);
     }
-    Engine engine;
-    fs::path data;
 };
 
 TEST_F(PuzzleEditorSessionTest, BuiltInDesignerMakesAPlayableLevelThatUndoesAndRedoesExactly)

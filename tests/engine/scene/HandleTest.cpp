@@ -69,3 +69,28 @@ TEST_F(HandleTest, ComponentHandleReadsNoneAfterComponentDestroy)
     EXPECT_TRUE(o->IsAlive());
     EXPECT_EQ(o->GetComponent<Payload>(), nullptr);
 }
+
+// Reaching through a handle whose target is gone is a programming error: in debug and sanitizer
+// builds it stops the program with the place and the condition instead of reading freed memory.
+using HandleDeathTest = HandleTest;
+
+TEST_F(HandleDeathTest, ReachingThroughADeadHandleStopsNamingThePlace)
+{
+    if (!kAssertsOn) GTEST_SKIP() << "checks are off in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SceneObject* o = SceneObject::Create("o");
+    Handle<Payload> payload(o->AddComponent<Payload>());
+    Handle<SceneObject> object(o);
+    SceneObject::DestroyImmediate(o);
+
+    EXPECT_DEATH((void)payload->Object(),
+                 R"(Handle\.h:[0-9]+: assertion failed: target != nullptr \(reached through a handle)");
+    EXPECT_DEATH((void)(*object).Name(), R"(Handle\.h:[0-9]+: assertion failed: .*dereferenced a handle)");
+    EXPECT_DEATH((void)Handle<SceneObject>()->Name(), "reached through a handle whose target is gone");
+    EXPECT_DEATH(
+        {
+            Payload loose; // made by hand, never added to an object
+            (void)loose.Object();
+        },
+        R"(Component\.h:[0-9]+: assertion failed: m_object != nullptr)");
+}

@@ -53,6 +53,10 @@ struct EdgeCase
     int stars; ///< stored stars before the level
     bool collect;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.stars << " stars" << (c.collect ? ", reward collected" : "");
+}
 
 class SaveGameEdgeLevelEnd : public UiStage, public ::testing::WithParamInterface<EdgeCase>
 {

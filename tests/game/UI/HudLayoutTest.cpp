@@ -297,16 +297,13 @@ TEST_F(HudLayoutTest, ADragCutShortLeavesTheButtonWhole)
     b->Object().GetComponent<UiDragDropItem>()->SetEnabled(true);
 }
 
-class TapFingerTest : public HudLayoutTest, public ::testing::WithParamInterface<Vec2>
+class TapFingerTest : public HudLayoutTest, public ::testing::WithParamInterface<ScreenSize>
 {
 };
 
 TEST_P(TapFingerTest, PointsAtTheScrewButtonAndLeavesItsHintFree)
 {
-    const Vec2 size = GetParam();
-    engine.Screen().width = int(size.x);
-    engine.Screen().height = int(size.y);
-    engine.Screen().safeArea = {0, 0, size.x, size.y};
+    UseScreen(GetParam());
     Boot();
     GameSettings::m_ShowScrewButtonTutorial = true;
     ASSERT_TRUE(DropActiveShape());
@@ -334,9 +331,9 @@ TEST_P(TapFingerTest, PointsAtTheScrewButtonAndLeavesItsHintFree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TapFingerTest,
-                         ::testing::Values(Vec2{540, 960}, Vec2{432, 936}, Vec2{320, 480}, Vec2{960, 540}),
-                         [](const ::testing::TestParamInfo<Vec2>& i)
-                         { return Cat(int(i.param.x), "x", int(i.param.y)); });
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{432, 936}, ScreenSize{320, 480},
+                                           ScreenSize{960, 540}),
+                         ScreenSizeName);
 
 TEST_F(HudLayoutTest, TheEmptyTrayGoesWithTheLastPiece)
 {

@@ -86,7 +86,7 @@ bool Visible(const UiWidget& w)
 }
 } // namespace
 
-class TextFitTest : public UiStage, public ::testing::WithParamInterface<Vec2>
+class TextFitTest : public UiStage, public ::testing::WithParamInterface<ScreenSize>
 {
 protected:
     std::vector<std::string> failures;
@@ -141,11 +141,9 @@ protected:
 
 TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
 {
-    const Vec2 size = GetParam();
-    ScreenState& s = engine.Screen();
-    s.width = int(size.x);
-    s.height = int(size.y);
-    s.safeArea = {0, 0, size.x, size.y};
+    const ScreenSize size = GetParam();
+    const std::string screenName = ::testing::PrintToString(size);
+    UseScreen(size);
     Boot();
     Screen_Main* main = Main();
     ASSERT_NE(main, nullptr);
@@ -158,6 +156,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
     std::set<int> checkedWindows;
     for (const std::string& language : languages)
     {
+        SCOPED_TRACE(Cat(screenName, " in ", language)); // names both on any check that stops the test
         UiLocalization::SetLanguage(language);
         main->LanguageChanged();
         // The main screen with every part shown at once (they come one after another in play).
@@ -170,7 +169,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
             }
         if (UiLabel* p = main->m_LabelPercentage.Get()) p->SetText("100%");
         Seconds(0.3f);
-        where = Cat(int(size.x), "x", int(size.y), " ", language, " main screen:");
+        where = Cat(screenName, " ", language, " main screen:");
         CheckLabels(main->Object());
 
         // Each window on its own.
@@ -184,7 +183,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
             Seconds(0.6f); // past any opening animation
             if (GameWindow* w = ScreenSystem::FindWindow(wid))
             {
-                where = Cat(int(size.x), "x", int(size.y), " ", language, " window ", id, ":");
+                where = Cat(screenName, " ", language, " window ", id, ":");
                 checkedWindows.insert(id);
                 CheckLabels(w->Object());
             }
@@ -202,7 +201,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
             o->GetComponent<TextPopUp>()->Spawn(UiLocalization::Get(key), Vec3(0, -1.4f, 1.5f),
                                                 Tollendal::Joinwright::Gameplay::Screw::PERFECT);
             Seconds(0.65f);
-            where = Cat(int(size.x), "x", int(size.y), " ", language, " popup ", key, ":");
+            where = Cat(screenName, " ", language, " popup ", key, ":");
             CheckLabels(*o);
             SceneObject::DestroyImmediate(o);
         }
@@ -211,7 +210,7 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
         SceneObject* coins = Templates::Instantiate("UserInterface/Popup_CoinReward", camera);
         coins->GetComponent<PopupCoinReward>()->Spawn(25);
         Seconds(0.55f);
-        where = Cat(int(size.x), "x", int(size.y), " ", language, " popups:");
+        where = Cat(screenName, " ", language, " popups:");
         CheckLabels(*done);
         CheckLabels(*coins);
         SceneObject::DestroyImmediate(done);
@@ -223,6 +222,6 @@ TEST_P(TextFitTest, EveryLabelInEveryLanguageFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitTest,
-                         ::testing::Values(Vec2{320, 480}, Vec2{540, 960}, Vec2{1080, 1920}),
-                         [](const ::testing::TestParamInfo<Vec2>& i)
-                         { return Cat(int(i.param.x), "x", int(i.param.y)); });
+                         ::testing::Values(ScreenSize{320, 480}, ScreenSize{540, 960},
+                                           ScreenSize{1080, 1920}),
+                         ScreenSizeName);

@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace UiTesting
 {
@@ -35,6 +37,22 @@ using namespace Tollendal::Joinwright::UI;
 using Tollendal::Joinwright::Gameplay::Level;
 
 inline constexpr float kDt = 1.0f / 60.0f;
+
+/// A whole-screen window of this many pixels (no notch, no bars); prints as "320x480" in test names
+/// and failures.
+struct ScreenSize
+{
+    int width = 0;
+    int height = 0;
+};
+inline void PrintTo(const ScreenSize& size, std::ostream* os)
+{
+    *os << size.width << "x" << size.height;
+}
+inline std::string ScreenSizeName(const ::testing::TestParamInfo<ScreenSize>& info)
+{
+    return ::testing::PrintToString(info.param);
+}
 
 class UiStage : public GameTesting::GameTest
 {
@@ -77,6 +95,15 @@ protected:
         Log::SetConsoleLevel(LogLevel::Warning);
         ASSERT_TRUE(started);
         Frames(2);
+    }
+
+    /// Lays the game out on a whole screen of `size` (before Boot).
+    void UseScreen(ScreenSize size)
+    {
+        ScreenState& s = engine.Screen();
+        s.width = size.width;
+        s.height = size.height;
+        s.safeArea = {0, 0, float(size.width), float(size.height)};
     }
 
     Screen_Main* Main() const

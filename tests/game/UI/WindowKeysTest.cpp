@@ -144,22 +144,13 @@ TEST_F(WindowKeysTest, SpaceHoldsTheScrewButtonWithTheRatingOfAPressWhereTheMete
     EXPECT_FALSE(main->IsScrewButtonPressed());
 }
 
-struct ScreenSize
-{
-    int width, height;
-    friend void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
-};
-
 class AutoplayOnEveryScreenTest : public UiStage, public ::testing::WithParamInterface<ScreenSize>
 {
 };
 
 TEST_P(AutoplayOnEveryScreenTest, TheBuiltInPlayerFinishesALevelByPlay)
 {
-    const ScreenSize size = GetParam();
-    engine.Screen().width = size.width;
-    engine.Screen().height = size.height;
-    engine.Screen().safeArea = {0, 0, float(size.width), float(size.height)};
+    UseScreen(GetParam());
     Boot();
     SceneObject* player = SceneObject::Create("Autoplay");
     auto* autoplayer = player->AddComponent<UiAutoplayer>();
@@ -171,5 +162,4 @@ TEST_P(AutoplayOnEveryScreenTest, TheBuiltInPlayerFinishesALevelByPlay)
 INSTANTIATE_TEST_SUITE_P(Sizes, AutoplayOnEveryScreenTest,
                          ::testing::Values(ScreenSize{320, 480}, ScreenSize{360, 640}, ScreenSize{540, 960},
                                            ScreenSize{1080, 1920}, ScreenSize{960, 540}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& i)
-                         { return Cat(i.param.width, "x", i.param.height); });
+                         ScreenSizeName);
