@@ -125,10 +125,7 @@ void SaveGame::Save()
     const auto values = s->Values();
     for (const auto& [key, value] : values)
         prefs.SetInt(key, value);
-    prefs.Flush();
-    // Progress is on disk before the save is announced: a game killed right after a level end must
-    // not replay it (settings flushes stay in the background).
-    prefs.WaitForWrites();
+    prefs.Flush(); // written in the background; the event log holds its line until it is on disk
     s_SavedListeners.Notify(values);
 }
 

@@ -129,7 +129,8 @@ public:
         return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
     }
 
-    /// Told after every Save with the values written (the event log listens here).
+    /// Told after every Save with the values handed to the preference store, which may still be
+    /// writing them (the event log listens here and holds its line until they are on disk).
     static Listeners<const std::vector<std::pair<std::string, int>>&> s_SavedListeners;
 
 private:
