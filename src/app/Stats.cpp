@@ -33,7 +33,7 @@ double FrameStats::Histogram::Quantile(double q) const
 {
     if (count == 0) return 0;
     // The same frame a sorted list would answer: index round(q * (n - 1)).
-    const uint64_t want = uint64_t(q * double(count - 1) + 0.5);
+    const uint64_t want = uint64_t(std::llround(q * double(count - 1)));
     uint64_t seen = 0;
     for (size_t i = 0; i < buckets.size(); ++i)
     {

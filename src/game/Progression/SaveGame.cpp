@@ -122,10 +122,21 @@ void SaveGame::Save()
     SaveGame* s = Instance();
     if (!s) return;
     IPreferences& prefs = Engine::Get().Preferences();
+    // Written in the background: the main thread goes on, and the event log holds the save's line
+    // until it is on disk. A second save while the first is still on its way (only when levels end
+    // faster than the disk writes, as in a headless run) waits for it, so the disk is never more
+    // than one save ahead of what was announced.
+    if (s->m_saveOnItsWay) prefs.WaitForWrites();
     const auto values = s->Values();
     for (const auto& [key, value] : values)
         prefs.SetInt(key, value);
-    prefs.Flush(); // written in the background; the event log holds its line until it is on disk
+    prefs.Flush();
+    s->m_saveOnItsWay = true;
+    prefs.WhenWritten(
+        [saved = Handle<SaveGame>(s)]
+        {
+            if (SaveGame* g = saved.Get()) g->m_saveOnItsWay = false;
+        });
     s_SavedListeners.Notify(values);
 }
 

@@ -134,6 +134,8 @@ public:
     static Listeners<const std::vector<std::pair<std::string, int>>&> s_SavedListeners;
 
 private:
+    /// A save handed to the store that it has not reported written yet.
+    bool m_saveOnItsWay = false;
     int* Field(size_t index);
     int* WoodFlag(int type);
     int* ScrewFlag(int type);
