@@ -7,6 +7,9 @@ find_package(glm REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(Freetype REQUIRED)
+# Text shaping (kerning, ligatures) and finding fonts by family and language.
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+find_package(Fontconfig REQUIRED)
 
 # Dear ImGui: Debian ships the core as a static library and the backend sources as examples.
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

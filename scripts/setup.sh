@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri
-  libglm-dev nlohmann-json3-dev libimgui-dev libstb-dev libfreetype-dev
+  libglm-dev nlohmann-json3-dev libimgui-dev libstb-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   xdg-utils

@@ -21,6 +21,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "game/GameLayer.h"
+#include "game/GameState.h"
 #include "game/Gameplay/Level.h"
 #include "game/Levels/BoardLevel.h"
 #include "game/Levels/WoodPieces.h"
@@ -64,7 +65,7 @@ struct EditorStage
         Log::SetConsoleLevel(LogLevel::Error);
         Random::Seed(5);
         Templates::Clear();
-        ResetBoardEditorState();
+        Tollendal::Joinwright::ResetGameState();
         data = std::filesystem::temp_directory_path() / ("jw_board_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(data);
         BoardLevelIO::SetDataFolder(data.string());
@@ -94,7 +95,7 @@ struct EditorStage
         EndGameSession();
         engine.Scenes().UnloadAll();
         Templates::Clear();
-        ResetBoardEditorState();
+        Tollendal::Joinwright::ResetGameState();
         BoardLevelIO::SetDataFolder("");
         std::filesystem::remove_all(data);
     }

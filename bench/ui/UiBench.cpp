@@ -1,6 +1,7 @@
 // Frame costs of the UI toolkit: building the draw data of a screen of 200 widgets and 2,000 glyphs
 // (steady, and with every label laid out again), and relabelling every label after a language
-// change. The budget is 1 ms of CPU per frame for the screen and one frame (16.7 ms) for a relabel.
+// change. The budget is 1 ms of CPU per frame for the screen, 2 ms with every label laid out (and
+// shaped) again, and one frame (16.7 ms) for a relabel.
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -120,6 +121,35 @@ void BM_LayoutAndBuild_200Widgets2000Glyphs(benchmark::State& state)
     state.counters["glyphs"] = double(Glyphs(*screen.camera->BuildDrawData()));
 }
 BENCHMARK(BM_LayoutAndBuild_200Widgets2000Glyphs)->Unit(benchmark::kMicrosecond);
+
+/// As above, but no text was seen before (the numbers change every frame), so every run of every
+/// label is shaped anew: English, Russian and Japanese (in the Japanese font).
+void BM_LayoutNewTextsAndBuild_200Widgets2000Glyphs(benchmark::State& state)
+{
+    static const char* const texts[] = {": Drag the wooden shapes onto outlines!",
+                                        ": Перетащи деревянные фигуры на контуры!",
+                                        "：木のピースを板の線に合わせて置こう。ネジを回して固定"};
+    const int language = int(state.range(0));
+    Screen screen(50, false);
+    if (language == 2)
+        for (UiLabel* l : screen.labels)
+            l->SetFont(UiFontLibrary::Get(UiFontLibrary::Slot::Japanese));
+    int frame = 0;
+    for (auto _ : state)
+    {
+        ++frame;
+        for (size_t i = 0; i < screen.labels.size(); ++i)
+            screen.labels[i]->SetText(Cat(100000 + frame * 64 + int(i), texts[language]));
+        benchmark::DoNotOptimize(screen.camera->BuildDrawData());
+    }
+    state.counters["glyphs"] = double(Glyphs(*screen.camera->BuildDrawData()));
+    state.SetLabel(language == 0 ? "English" : language == 1 ? "Russian" : "Japanese");
+}
+BENCHMARK(BM_LayoutNewTextsAndBuild_200Widgets2000Glyphs)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RelabelEveryLabelAfterALanguageChange(benchmark::State& state)
 {

@@ -54,6 +54,8 @@ const char* UsageText()
            "                         unless asked for, or when taking a screenshot) or 8\n"
            "  --vsync                wait for the display's refresh (default: paced to 60 frames per "
            "second)\n"
+           "  --redraw-all           draw every frame whole (by default a software renderer redraws only "
+           "what changed)\n"
            "\n"
            "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any "
            "machine.\n"
@@ -103,6 +105,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             o.autoplay = true;
         else if (a == "--vsync")
             o.vsync = true;
+        else if (a == "--redraw-all")
+            o.redrawAll = true;
         else if (a == "--msaa")
         {
             const char* v = need(i, "--msaa");

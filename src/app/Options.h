@@ -31,6 +31,7 @@ struct Options
     int msaa = 4;                                 ///< multisample anti-aliasing samples (0 or 1: off)
     bool msaaGiven = false;                       ///< --msaa was on the command line
     bool vsync = false;                           ///< wait for the display's refresh
+    bool redrawAll = false;                       ///< no partial redraws on a software renderer
     std::string boardLevel;                       ///< --board-level: a saved board to play
     std::vector<std::string> rest;                ///< sub-command words (levels check, …)
 };

@@ -5,6 +5,7 @@
 #include "editor/EditorLayer.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HeapPolicy.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/SdlWindow.h"
@@ -88,6 +89,7 @@ std::string DefaultDataDir()
 
 int main(int argc, char** argv)
 {
+    HeapPolicy::KeepFreedMemory();
     std::string error;
     auto parsed = ParseOptions(argc, argv, error);
     if (!parsed)
@@ -177,7 +179,11 @@ int main(int argc, char** argv)
         SdlWindow* win = window.get();
         auto renderer = std::make_unique<GlRenderer>(
             GlSurface{[win] { win->Present(); }, [win](int i) { return win->SetSwapInterval(i); },
-                      [win] { return win->DrawableSize(); }, [win] { return win->Events().TakeExposed(); }});
+                      [win] { return win->DrawableSize(); }, [win] { return win->Events().TakeExposed(); },
+                      win->CanPresentPart()
+                          ? std::function<bool(int, int, int, int)>([win](int x, int y, int w, int h)
+                                                                    { return win->PresentPart(x, y, w, h); })
+                          : nullptr});
         if (!renderer->Ok())
         {
             std::fprintf(stderr, "joinwright: %s\n", renderer->Error().c_str());
@@ -185,6 +191,7 @@ int main(int argc, char** argv)
         }
         gl = renderer.get();
         gl->SetKeepFrames(!opt.screenshot.empty()); // the last frame is read back at the end
+        gl->SetPartialRedraws(!opt.redrawAll);
         // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
         // game keeps its frame rate with anti-aliasing off and a smaller shadow map, unless asked.
         if (gl->Software())
@@ -250,6 +257,7 @@ int main(int argc, char** argv)
     engine.Scenes().LoadAdditive(opt.scene);
 
     FrameStats stats;
+    double redrawnPixels = 0; // summed over the frames
     // Headless runs and screenshot runs step a fixed 1/60 s; a played window steps real time.
     const bool fixedStep = opt.headless || !opt.screenshot.empty();
     const float fixedDt = 1.0f / 60.0f;
@@ -269,6 +277,7 @@ int main(int argc, char** argv)
         engine.Step(dt);
         if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
+        if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (window)
         {
@@ -319,6 +328,11 @@ int main(int argc, char** argv)
                         engine.Screen().width, engine.Screen().height, gl->MsaaSamples(),
                         gl->LastStats().drawCalls, gl->LastStats().triangles);
         std::printf("\n");
+        if (gl && engine.Screen().width > 0 && engine.Screen().height > 0)
+            std::printf(
+                "stats: pixels redrawn %.1f %% of all frames' pixels\n",
+                100.0 * redrawnPixels /
+                    (std::max(1.0, double(stats.Frames())) * engine.Screen().width * engine.Screen().height));
     }
     engine.Preferences().Flush();
     if (auto* file = dynamic_cast<FilePreferences*>(&engine.Preferences())) file->WaitForWrites();

@@ -3,7 +3,6 @@
 
 #include "editor/BoardEditor/BoardEditorScene.h"
 #include "editor/BoardEditor/LevelEditor.h"
-#include "editor/EditorUi/EditorUi.h"
 #include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
 #include "editor/PuzzleEditor/PuzzleEditorScene.h"
 #include "editor/PuzzleEditor/PuzzleEditorSession.h"
@@ -53,13 +52,4 @@ bool PlaySavedBoard(const std::string& name, std::string& error)
     }
     Tollendal::Joinwright::Gameplay::LevelLoader::SetBoardLevel(record);
     return true;
-}
-
-void ResetEditorStatics()
-{
-    EditorUi::ResetStatics();
-    Tollendal::Joinwright::Editor::SetPuzzleEditorAutoplay(false, true);
-    Tollendal::Joinwright::Editor::PuzzleEditorSession::ResetStatics();
-    ResetBoardEditorState();
-    Tollendal::Joinwright::Gameplay::LevelLoader::ClearBoardLevel();
 }

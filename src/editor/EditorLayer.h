@@ -20,5 +20,3 @@ bool EditorOwnsEscape();
 /// Plays the saved board NAME instead of the level records (--board-level). False with `error` set
 /// when it cannot be read or names a wood piece that does not exist.
 bool PlaySavedBoard(const std::string& name, std::string& error);
-/// Forgets the editors' game-wide state (the game-wide reset calls it).
-void ResetEditorStatics();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Levels/BoardLevel.h"
 
 #include <cmath>
@@ -22,6 +23,9 @@ Statics& S()
     static Statics s;
     return s;
 }
+const Tollendal::Joinwright::GameStateReset kStaticsReset("Board editor designer",
+                                                          Tollendal::Joinwright::GameStateKind::Session,
+                                                          [] { S() = Statics{}; });
 
 std::string Rounded(float v)
 {
@@ -46,11 +50,6 @@ bool BoardEditorAutoplay::SessionFinished()
 const std::vector<std::string>& BoardEditorAutoplay::LastJournal()
 {
     return S().journal;
-}
-
-void BoardEditorAutoplay::ResetStatics()
-{
-    S() = Statics{};
 }
 
 void BoardEditorAutoplay::Start()

@@ -30,7 +30,6 @@ public:
     static bool SessionFinished();
     /// The journal of the last session (kept after the session's objects are gone).
     static const std::vector<std::string>& LastJournal();
-    static void ResetStatics();
 
 private:
     Routine _Session();

@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "game/GameState.h"
 #include "game/Levels/WoodPieces.h"
 #include "game/Looks/GameLooks.h"
 #include "game/templates/GameTemplates.h"
@@ -27,6 +28,10 @@ BoardEditorRunOptions& Options()
     static BoardEditorRunOptions o;
     return o;
 }
+// Set once per run before the first scene (after the session's reset), so session state.
+const Tollendal::Joinwright::GameStateReset kOptionsReset("Board editor options",
+                                                          Tollendal::Joinwright::GameStateKind::Session,
+                                                          [] { Options() = BoardEditorRunOptions{}; });
 
 /// Where the board lies in the world: as the game's level, turned so the slabs' fronts face the camera.
 const Vec3 kBoardPosition{0.0f, 0.0f, 16.0f};
@@ -192,14 +197,4 @@ const BoardEditorRunOptions& GetBoardEditorRunOptions()
 bool BoardEditorSessionFinished()
 {
     return BoardEditorAutoplay::SessionFinished();
-}
-
-void ResetBoardEditorState()
-{
-    Options() = BoardEditorRunOptions{};
-    BoardEditorAutoplay::ResetStatics();
-    LevelEditor::ResetStatics();
-    LevelEditor::s_OnPlayTestEnded = nullptr;
-    EditorPointer::s_PointerOverPanels = nullptr;
-    WoodPieces::Reset();
 }

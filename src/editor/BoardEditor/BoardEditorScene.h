@@ -21,6 +21,5 @@ struct BoardEditorRunOptions
 void SetBoardEditorRunOptions(const BoardEditorRunOptions& options);
 const BoardEditorRunOptions& GetBoardEditorRunOptions();
 /// True once the built-in designer has finished its session (the program then exits).
+/// (The options and the editor's statics are put back by the game-wide reset, GameState.h.)
 bool BoardEditorSessionFinished();
-/// Back to the defaults (part of the game-wide reset).
-void ResetBoardEditorState();

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 
 #include <cmath>
 #include <vector>
@@ -15,6 +16,15 @@ float Plank_Editor::s_ShiftSnapDegrees = 15.0f;
 
 namespace
 {
+using Tollendal::Joinwright::GameStateKind;
+using Tollendal::Joinwright::GameStateReset;
+const GameStateReset kStaticsReset("Board editor handles", GameStateKind::Session,
+                                   []
+                                   {
+                                       EditorPointer::s_PointerOverPanels = nullptr;
+                                       Plank_Editor::s_ShiftSnapDegrees = 15.0f;
+                                   });
+
 constexpr float kReferenceRayLength = 100.0f;
 
 bool MouseRay(Ray& ray)

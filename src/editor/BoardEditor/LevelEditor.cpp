@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "game/GameState.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Levels/BoardLevel.h"
@@ -32,6 +33,15 @@ std::function<void()> LevelEditor::s_OnPlayTestEnded;
 
 namespace
 {
+// The editor's selection, mode and hook live across the play test's scene loads: session state.
+const Tollendal::Joinwright::GameStateReset kStaticsReset("LevelEditor",
+                                                          Tollendal::Joinwright::GameStateKind::Session,
+                                                          []
+                                                          {
+                                                              LevelEditor::ResetStatics();
+                                                              LevelEditor::s_OnPlayTestEnded = nullptr;
+                                                          });
+
 /// Every material of the first mesh renderer in the object's hierarchy becomes `material`.
 void SetScrewMaterials(Screw_Editor* screw, const std::shared_ptr<Material>& material)
 {

@@ -59,7 +59,7 @@ public:
     Handle<SceneObject> m_ScrewToAdd;
     Handle<Plank_Editor> m_ScrewDropHoveredPlank;
 
-    // Static state (reset by ResetStatics)
+    // Static state (session state of the game-wide reset, GameState.h)
     static Handle<LevelEditor> Instance;
     static Handle<Plank_Editor> m_SelectedWoodPiece;
     static Handle<Screw_Editor> m_SelectedScrew;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Gameplay/LevelLoader.h"
 #include "game/Levels/BoardLevel.h"
 #include "game/Services/EventLog.h"
@@ -245,6 +246,9 @@ void LevelEditor::ResumeEditingNow()
     scenes.Unload("Game");
     DestroyAllPersistentObjects();
     LevelLoader::ClearBoardLevel();
+    // What the game left behind (its flags, switches and counters) goes with it; the editor's own
+    // statics are session state and stay.
+    Tollendal::Joinwright::ResetPlayState();
     if (s_OnPlayTestEnded) s_OnPlayTestEnded();
     if (SceneObject* stuff = m_SceneStuff.Get()) stuff->SetActive(true);
     if (LevelValidator* v = Validator()) v->Object().SetActive(true);

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UiFont.h"
+#include "game/GameState.h"
 
 #include <imgui.h>
 
@@ -14,6 +15,8 @@
 namespace
 {
 EditorUi* g_current = nullptr;
+const Tollendal::Joinwright::GameStateReset
+    kCurrentReset("EditorUi", Tollendal::Joinwright::GameStateKind::Session, [] { g_current = nullptr; });
 
 ImVec2 ToIm(Vec2 v)
 {
@@ -38,11 +41,6 @@ void AddFonts(ImGuiIO& io)
 EditorUi* EditorUi::Current()
 {
     return g_current;
-}
-
-void EditorUi::ResetStatics()
-{
-    g_current = nullptr;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -93,7 +91,7 @@ void EditorUi::Awake()
     m_fontTexture->wrap = TextureWrap::Clamp;
     std::copy(pixels, pixels + size_t(w) * size_t(h) * 4, m_fontTexture->MutableData().begin());
     m_fontTexture->Apply();
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(0)));
+    io.Fonts->SetTexID(ImTextureID{}); // id 0: the font atlas
     ImGui::SetCurrentContext(previous);
 }
 
@@ -363,10 +361,13 @@ void EditorUi::SameLine()
 
 void* EditorUi::TextureId(const std::shared_ptr<Texture2D>& texture)
 {
-    for (size_t i = 0; i < m_frameTextures.size(); ++i)
-        if (m_frameTextures[i] == texture) return reinterpret_cast<void*>(uintptr_t(i + 1));
-    m_frameTextures.push_back(texture);
-    return reinterpret_cast<void*>(uintptr_t(m_frameTextures.size()));
+    // ImGui carries a texture as a pointer-sized id; ours is the picture's place in this frame's
+    // list (1, 2, ...), never dereferenced.
+    size_t id = 0;
+    while (id < m_frameTextures.size() && m_frameTextures[id] != texture)
+        ++id;
+    if (id == m_frameTextures.size()) m_frameTextures.push_back(texture);
+    return reinterpret_cast<void*>(uintptr_t(id + 1)); // NOLINT(performance-no-int-to-ptr)
 }
 
 // ---------------------------------------------------------------- draw data

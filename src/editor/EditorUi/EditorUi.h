@@ -117,9 +117,6 @@ public:
     // ---- IUiDrawSource: the last frame's panels as triangles (built on demand) ----
     const UiDrawData* BuildDrawData() override;
 
-    /// Forgets the current editor UI (the game-wide reset calls it).
-    static void ResetStatics();
-
 private:
     struct Panel
     {

@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameState.h"
 #include "game/Looks/GameLooks.h"
 #include "game/templates/GameTemplates.h"
 
@@ -29,6 +30,13 @@ namespace Tollendal::Joinwright::Editor
 namespace
 {
 bool g_autoplay = false, g_headless = true;
+// Set from the command line once the session has begun (after its reset).
+const GameStateReset kRunOptionsReset("Puzzle editor options", GameStateKind::Session,
+                                      []
+                                      {
+                                          g_autoplay = false;
+                                          g_headless = true;
+                                      });
 
 SceneObject* Solid(const char* name, SceneObject* parent, std::shared_ptr<Mesh> mesh,
                    std::shared_ptr<Material> m)

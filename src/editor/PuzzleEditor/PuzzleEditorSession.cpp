@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/GameLayer.h"
+#include "game/GameState.h"
 #include "game/Levels/LevelCheck.h"
 #include "game/Levels/UserLevels.h"
 
@@ -21,16 +22,13 @@ Handle<PuzzleEditorSession>& CurrentHandle()
     static Handle<PuzzleEditorSession> h;
     return h;
 }
+const GameStateReset kCurrentReset("PuzzleEditorSession", GameStateKind::Session,
+                                   [] { CurrentHandle().Reset(); });
 } // namespace
 
 PuzzleEditorSession* PuzzleEditorSession::Current()
 {
     return CurrentHandle().Get();
-}
-
-void PuzzleEditorSession::ResetStatics()
-{
-    CurrentHandle().Reset();
 }
 
 void PuzzleEditorSession::Start()
@@ -323,6 +321,8 @@ void PuzzleEditorSession::StopPlaying()
     if (e.Scenes().Get("Game")) e.Scenes().Unload("Game");
     m_Playing = false;
     UserLevels::TakePlayFirst();
+    // The game's flags and switches go with its scene; the editor's statics are session state.
+    ResetPlayState();
     Layout();
     Say(Cat("Back from playing \"", m_LastSaved, "\""));
 }

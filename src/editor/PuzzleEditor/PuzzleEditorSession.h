@@ -69,7 +69,6 @@ public:
     Rect PreviewArea() const;
     /// The running session of the scene, or nullptr.
     static PuzzleEditorSession* Current();
-    static void ResetStatics();
 
 private:
     void Layout();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GlxPartialPresent.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -69,6 +70,19 @@ void SdlWindow::PumpEvents(Engine& engine)
 void SdlWindow::Present()
 {
     SDL_GL_SwapWindow(m_window);
+}
+
+bool SdlWindow::CanPresentPart()
+{
+    if (m_canPresentPart < 0) m_canPresentPart = GlxCanPresentPart(m_window) ? 1 : 0;
+    return m_canPresentPart == 1;
+}
+
+bool SdlWindow::PresentPart(int x, int y, int w, int h)
+{
+    if (!CanPresentPart()) return false;
+    GlxPresentPart(x, y, w, h);
+    return true;
 }
 
 bool SdlWindow::SetSwapInterval(int interval)

@@ -36,6 +36,11 @@ public:
     bool CloseRequested() const { return m_events.CloseRequested(); }
 
     void Present();
+    /// Can a part of the back buffer be shown without swapping (X11 with GLX_MESA_copy_sub_buffer)?
+    bool CanPresentPart();
+    /// Shows [x, x + w) x [y, y + h) (pixels, bottom-left origin) of the back buffer, which keeps
+    /// its contents; false when the window cannot.
+    bool PresentPart(int x, int y, int w, int h);
     /// 1 waits for the display's refresh, 0 does not; false when the driver refuses.
     bool SetSwapInterval(int interval);
     Vec2i DrawableSize() const;
@@ -51,5 +56,6 @@ private:
     SdlWindow() = default;
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
+    int m_canPresentPart = -1; // -1 not asked yet
     PlatformEvents m_events;
 };

@@ -2,9 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/UiFontQuery.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <array>
@@ -36,8 +38,9 @@ uint64_t GlyphKey(uint32_t cp, int size)
 }
 } // namespace
 
-UiFont::UiFont(std::string name, std::string path, int faceIndex)
-    : m_name(std::move(name)), m_path(std::move(path)), m_faceIndex(faceIndex)
+UiFont::UiFont(std::string name, std::string path, int faceIndex, std::string language)
+    : m_name(std::move(name)), m_path(std::move(path)), m_faceIndex(faceIndex),
+      m_language(std::move(language))
 {
 }
 
@@ -67,7 +70,70 @@ bool UiFont::EnsureLoaded()
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     m_face = face;
     ++g_faceLoads;
+    m_shaper = std::make_unique<UiShaper>(m_path, m_faceIndex, m_language);
+    if (!m_shaper->Valid())
+        Log::Warning(Cat("[UI] The font ", m_name, " (", m_path,
+                         ") cannot be shaped; its texts are drawn without kerning or ligatures"));
     return true;
+}
+
+const std::vector<UiShapedGlyph>& UiFont::Shape(const uint32_t* text, size_t count)
+{
+    // Word by word (each with the spaces after it): words repeat across labels and frames far more
+    // than whole texts do, and neither kerning nor ligatures reach across a space.
+    auto wordEnd = [&](size_t b)
+    {
+        size_t e = b;
+        while (e < count && text[e] != ' ')
+            ++e;
+        while (e < count && text[e] == ' ')
+            ++e;
+        return e;
+    };
+    if (wordEnd(0) >= count) return ShapeWord(text, count);
+    m_line.clear();
+    for (size_t b = 0; b < count;)
+    {
+        const size_t e = wordEnd(b);
+        for (UiShapedGlyph g : ShapeWord(text + b, e - b))
+        {
+            g.cluster += uint32_t(b);
+            m_line.push_back(g);
+        }
+        b = e;
+    }
+    return m_line;
+}
+
+const std::vector<UiShapedGlyph>& UiFont::ShapeWord(const uint32_t* text, size_t count)
+{
+    m_key.assign(reinterpret_cast<const char32_t*>(text), count); // no allocation once it has grown
+    if (auto it = m_shaped.find(m_key); it != m_shaped.end()) return it->second;
+    if (!EnsureLoaded())
+    {
+        m_unshaped.clear();
+        for (size_t i = 0; i < count; ++i)
+            m_unshaped.push_back({0, uint32_t(i), 0.5f, 0, 0});
+        return m_unshaped;
+    }
+    std::vector<UiShapedGlyph> glyphs;
+    if (m_shaper->Valid())
+        m_shaper->Shape(text, count, glyphs);
+    else
+    {
+        // Unshaped: one glyph per character at the face's own advance.
+        FT_Face face = static_cast<FT_Face>(m_face);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const FT_UInt index = FT_Get_Char_Index(face, text[i]);
+            FT_Fixed adv = 0;
+            FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &adv);
+            glyphs.push_back({index, uint32_t(i), float(adv) / float(face->units_per_EM), 0, 0});
+        }
+    }
+    // The words of a screen repeat; a few screens' worth is kept, then the store starts again.
+    if (m_shaped.size() >= 4096) m_shaped.clear();
+    return m_shaped.emplace(m_key, std::move(glyphs)).first->second;
 }
 
 void UiFont::SetSize(int pixelSize)
@@ -77,10 +143,19 @@ void UiFont::SetSize(int pixelSize)
     m_currentSize = pixelSize;
 }
 
+uint32_t UiFont::GlyphIndex(uint32_t codepoint)
+{
+    if (!EnsureLoaded()) return 0;
+    // Asked for every character of every layout: the face's own lookup is a search, this a hash.
+    if (auto it = m_charIndex.find(codepoint); it != m_charIndex.end()) return it->second;
+    const uint32_t index = FT_Get_Char_Index(static_cast<FT_Face>(m_face), codepoint);
+    m_charIndex.emplace(codepoint, index);
+    return index;
+}
+
 bool UiFont::HasCharacter(uint32_t codepoint)
 {
-    if (!EnsureLoaded()) return false;
-    return FT_Get_Char_Index(static_cast<FT_Face>(m_face), codepoint) != 0;
+    return GlyphIndex(codepoint) != 0;
 }
 
 UiFontMetrics UiFont::Metrics(int pixelSize)
@@ -156,8 +231,13 @@ bool UiFont::Place(int w, int h, int& page, int& x, int& y)
 
 const UiGlyph& UiFont::Glyph(uint32_t codepoint, int pixelSize)
 {
+    return GlyphById(GlyphIndex(codepoint), pixelSize);
+}
+
+const UiGlyph& UiFont::GlyphById(uint32_t index, int pixelSize)
+{
     pixelSize = std::clamp(pixelSize, 1, 512);
-    const uint64_t key = GlyphKey(codepoint, pixelSize);
+    const uint64_t key = GlyphKey(index, pixelSize);
     if (auto it = m_glyphs.find(key); it != m_glyphs.end()) return it->second;
     UiGlyph g;
     if (!EnsureLoaded())
@@ -168,7 +248,6 @@ const UiGlyph& UiFont::Glyph(uint32_t codepoint, int pixelSize)
     }
     FT_Face face = static_cast<FT_Face>(m_face);
     SetSize(pixelSize);
-    FT_UInt index = FT_Get_Char_Index(face, codepoint);
     g.missing = index == 0;
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
     {
@@ -228,24 +307,50 @@ struct FontFile
 struct SlotSpec
 {
     const char* name;
-    std::vector<FontFile> candidates;
+    std::vector<FontFile> candidates; ///< file names looked for when fontconfig finds nothing
     const char* package;
+    UiFontRequest request; ///< families and the languages they must cover, for fontconfig
+    const char* language;  ///< BCP 47 tag for shaping, "" for the text's own script
+    const char* languages; ///< the game's languages the slot draws, for the log
 };
 
 const std::array<SlotSpec, size_t(UiFontLibrary::Slot::Count)>& Specs()
 {
+    // The Latin slot draws every language of the game that is not Japanese, Korean or Chinese.
+    static const std::vector<std::string> latinLanguages = {"en", "de", "fr", "es", "it", "pt", "pl", "ru"};
+    static const char* const latinNames =
+        "English, German, French, Spanish, Italian, Portuguese, Polish, Russian";
     static const std::array<SlotSpec, size_t(UiFontLibrary::Slot::Count)> specs = {{
-        {"Latin", {{"NotoSans-Regular.ttf", nullptr}, {"DejaVuSans.ttf", nullptr}}, "fonts-noto-core"},
-        {"LatinBold", {{"NotoSans-Bold.ttf", nullptr}, {"DejaVuSans-Bold.ttf", nullptr}}, "fonts-noto-core"},
+        {"Latin",
+         {{"NotoSans-Regular.ttf", nullptr}, {"DejaVuSans.ttf", nullptr}},
+         "fonts-noto-core",
+         {{"Noto Sans", "DejaVu Sans"}, latinLanguages, false},
+         "",
+         latinNames},
+        {"LatinBold",
+         {{"NotoSans-Bold.ttf", nullptr}, {"DejaVuSans-Bold.ttf", nullptr}},
+         "fonts-noto-core",
+         {{"Noto Sans", "DejaVu Sans"}, latinLanguages, true},
+         "",
+         latinNames},
         {"Japanese",
          {{"NotoSansCJK-Regular.ttc", "Noto Sans CJK JP"}, {"NotoSansCJKjp-Regular.otf", nullptr}},
-         "fonts-noto-cjk"},
+         "fonts-noto-cjk",
+         {{"Noto Sans CJK JP"}, {"ja"}, false},
+         "ja",
+         "Japanese"},
         {"Korean",
          {{"NotoSansCJK-Regular.ttc", "Noto Sans CJK KR"}, {"NotoSansCJKkr-Regular.otf", nullptr}},
-         "fonts-noto-cjk"},
+         "fonts-noto-cjk",
+         {{"Noto Sans CJK KR"}, {"ko"}, false},
+         "ko",
+         "Korean"},
         {"Chinese",
          {{"NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}, {"NotoSansCJKsc-Regular.otf", nullptr}},
-         "fonts-noto-cjk"},
+         "fonts-noto-cjk",
+         {{"Noto Sans CJK SC"}, {"zh-cn"}, false},
+         "zh-Hans",
+         "Chinese"},
     }};
     return specs;
 }
@@ -304,23 +409,53 @@ int FindFace(const std::string& path, const char* family)
     return -1;
 }
 
+UiFontLibrary::SystemLookup g_lookup;
+std::vector<std::string> g_searchOverride;
+
 void Search()
 {
     LibraryState& s = State();
     if (s.searched) return;
     s.searched = true;
-    ScanFolders();
     const auto& specs = Specs();
+    std::vector<UiFontRequest> requests;
+    requests.reserve(specs.size());
+    for (const SlotSpec& spec : specs)
+        requests.push_back(spec.request);
+    // Fontconfig first: it knows the fonts by family and language, whatever their files are called.
+    // With the search folders replaced (tests), it looks at those folders alone.
+    std::vector<std::string> folders = g_searchOverride;
+    const bool systemFonts = folders.empty();
+    if (const char* d = std::getenv("JW_FONT_DIR"); systemFonts && d && *d) folders.emplace_back(d);
+    const std::vector<std::optional<UiFontFace>> faces =
+        g_lookup ? g_lookup(requests, folders, systemFonts)
+                 : UiFontQuery::Find(requests, folders, systemFonts);
     for (size_t i = 0; i < specs.size(); ++i)
     {
+        if (i >= faces.size() || !faces[i]) continue;
+        s.fonts[i] =
+            std::make_shared<UiFont>(specs[i].name, faces[i]->path, faces[i]->index, specs[i].language);
+        s.found[i] = true;
+        Log::Info(Cat("[UI] Font for ", specs[i].languages, specs[i].request.bold ? " (bold)" : "", ": ",
+                      faces[i]->family, " (", faces[i]->path, " #", faces[i]->index,
+                      "), found by fontconfig"));
+    }
+    // Only what fontconfig did not find is looked for by file name.
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        if (s.fonts[i]) continue;
+        ScanFolders();
         for (const FontFile& f : specs[i].candidates)
         {
             auto it = s.files.find(f.file);
             if (it == s.files.end()) continue;
             int face = FindFace(it->second, f.family);
             if (face < 0) continue;
-            s.fonts[i] = std::make_shared<UiFont>(specs[i].name, it->second, face);
+            s.fonts[i] = std::make_shared<UiFont>(specs[i].name, it->second, face, specs[i].language);
             s.found[i] = true;
+            Log::Info(Cat("[UI] Font for ", specs[i].languages, specs[i].request.bold ? " (bold)" : "", ": ",
+                          f.file, " (", it->second, " #", face,
+                          "), found by file name; fontconfig found none"));
             break;
         }
     }
@@ -347,11 +482,6 @@ void Search()
             if (s.fonts[j] != s.fonts[i]) s.fonts[i]->fallbacks.push_back(s.fonts[j]);
 }
 } // namespace
-
-namespace
-{
-std::vector<std::string> g_searchOverride;
-}
 
 void UiFontLibrary::SetSearchFolders(std::vector<std::string> folders)
 {
@@ -402,6 +532,12 @@ const char* UiFontLibrary::SlotName(Slot slot)
 {
     size_t i = size_t(slot);
     return i < size_t(Slot::Count) ? Specs()[i].name : "?";
+}
+
+void UiFontLibrary::SetSystemLookup(SystemLookup lookup)
+{
+    g_lookup = std::move(lookup);
+    Reset();
 }
 
 void UiFontLibrary::Reset()

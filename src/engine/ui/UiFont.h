@@ -6,8 +6,11 @@
 // and its face is opened on the first glyph asked of it (so a language's font is loaded once, when
 // the first text of that language is laid out, and never per label).
 #include "engine/math/Math.h"
+#include "engine/ui/UiFontQuery.h"
+#include "engine/ui/UiShaper.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,7 +41,8 @@ class UiFont
 {
 public:
     /// A font read from `path` (face `faceIndex` of a collection). Nothing is read until used.
-    UiFont(std::string name, std::string path, int faceIndex = 0);
+    /// `language` (BCP 47, e.g. "ja") picks the language's own forms where the face has several.
+    UiFont(std::string name, std::string path, int faceIndex = 0, std::string language = {});
     ~UiFont();
     UiFont(const UiFont&) = delete;
     UiFont& operator=(const UiFont&) = delete;
@@ -46,6 +50,7 @@ public:
     const std::string& Name() const { return m_name; }
     const std::string& Path() const { return m_path; }
     int FaceIndex() const { return m_faceIndex; }
+    const std::string& Language() const { return m_language; }
 
     /// Opens the face if not done yet; false (logged once) when the file cannot be read.
     bool EnsureLoaded();
@@ -54,8 +59,15 @@ public:
     static int FaceLoadCount();
 
     bool HasCharacter(uint32_t codepoint);
+    /// The face's glyph index for a character, 0 when it has none.
+    uint32_t GlyphIndex(uint32_t codepoint);
     /// The glyph for a character at a pixel size (rasterised and cached on first use).
     const UiGlyph& Glyph(uint32_t codepoint, int pixelSize);
+    /// The glyph with index `glyph` in the face (as shaping answers it) at a pixel size.
+    const UiGlyph& GlyphById(uint32_t glyph, int pixelSize);
+    /// The shaped glyphs of `count` characters (in em; see UiShaper), kept for the next time the
+    /// same run is laid out. The reference holds until the next call.
+    const std::vector<UiShapedGlyph>& Shape(const uint32_t* text, size_t count);
     UiFontMetrics Metrics(int pixelSize);
 
     /// Atlas pages of this font; a page's pixels change when new glyphs are added.
@@ -72,11 +84,19 @@ private:
         int y = 0, height = 0, x = 0;
     };
     bool Place(int w, int h, int& page, int& x, int& y);
+    const std::vector<UiShapedGlyph>& ShapeWord(const uint32_t* text, size_t count);
     void SetSize(int pixelSize);
 
     std::string m_name, m_path;
     int m_faceIndex = 0;
+    std::string m_language;
     void* m_face = nullptr; // FT_Face
+    std::unique_ptr<UiShaper> m_shaper;
+    std::unordered_map<std::u32string, std::vector<UiShapedGlyph>> m_shaped;
+    std::u32string m_key;
+    std::vector<UiShapedGlyph> m_line; // the words of one Shape call put together
+    std::unordered_map<uint32_t, uint32_t> m_charIndex;
+    std::vector<UiShapedGlyph> m_unshaped; // answer while the face cannot be read
     bool m_failed = false;
     int m_currentSize = 0;
     std::unordered_map<uint64_t, UiGlyph> m_glyphs;
@@ -87,14 +107,16 @@ private:
     static constexpr int kPageSize = 1024;
 };
 
-/// The fonts of the game, found among the system's fonts once (on first use). Every slot answers a
-/// font: a missing one logs a warning naming the package to install and answers the Latin font.
+/// The fonts of the game, found among the system's fonts once (on first use): by family and language
+/// through fontconfig, and by the file names below only for a slot fontconfig finds nothing for. The
+/// font chosen for each slot is logged with the languages it draws. Every slot answers a font: a
+/// missing one logs a warning naming the package to install and answers the Latin font.
 class UiFontLibrary
 {
 public:
     enum class Slot
     {
-        Latin, ///< Latin, Greek and Cyrillic (Noto Sans, else DejaVu Sans)
+        Latin, ///< Latin and Cyrillic (Noto Sans, else DejaVu Sans)
         LatinBold,
         Japanese, ///< Noto Sans CJK JP
         Korean,   ///< Noto Sans CJK KR
@@ -116,4 +138,11 @@ public:
     static void SetSearchFolders(std::vector<std::string> folders);
     /// Forgets the fonts found (tests); the next Get searches again.
     static void Reset();
+
+    /// What finds fonts by family and language: UiFontQuery::Find unless replaced (tests; an empty
+    /// function brings it back). Replacing it forgets the fonts found.
+    using SystemLookup = std::function<std::vector<std::optional<UiFontFace>>(
+        const std::vector<UiFontRequest>& requests, const std::vector<std::string>& folders,
+        bool systemFonts)>;
+    static void SetSystemLookup(SystemLookup lookup);
 };

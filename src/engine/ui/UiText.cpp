@@ -3,6 +3,7 @@
 #include "engine/ui/UiFont.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -184,37 +185,73 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
     UiTextLayout out;
     const UiFontMetrics m = font.Metrics(pixelSize);
     const float lineHeight = m.lineHeight + lineSpacing;
+    const float px = float(std::clamp(pixelSize, 1, 512));
 
-    // Which font draws each character: the label's, else the first fallback that has it.
+    // Which font draws each character: the label's, else the first fallback that has it. Each
+    // stretch of characters in one font is then shaped as a whole, so pairs kern and ligatures form;
+    // a character's advance is that of the glyphs whose cluster starts at it (0 inside a ligature).
+    struct Glyph
+    {
+        const UiGlyph* raster;
+        float advance, dx, dy; ///< pixels
+    };
     struct Item
     {
-        const UiGlyph* glyph;
-        UiFont* font;
-        size_t index;
+        UiFont* font;    ///< nullptr: a line break
+        uint32_t g0, g1; ///< its glyphs [g0, g1)
+        float advance;
     };
-    std::vector<Item> items;
-    items.reserve(text.size());
+    std::vector<Item> items(text.size());
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
     {
-        uint32_t cp = text[i].codepoint;
-        if (cp == '\n' || cp == '\r')
-        {
-            items.push_back({nullptr, &font, i});
-            continue;
-        }
-        if (cp == '\t') cp = ' ';
-        UiFont* f = &font;
-        const UiGlyph* g = &font.Glyph(cp, pixelSize);
-        if (g->missing)
+        const uint32_t cp = text[i].codepoint;
+        Item& it = items[i];
+        it = {nullptr, 0, 0, 0};
+        if (cp == '\n' || cp == '\r') continue;
+        it.font = &font;
+        if (!font.HasCharacter(cp) && cp != '\t')
             for (auto& wf : font.fallbacks)
                 if (auto fb = wf.lock(); fb && fb->HasCharacter(cp))
                 {
-                    f = fb.get();
-                    g = &fb->Glyph(cp, pixelSize);
+                    it.font = fb.get();
                     break;
                 }
-        items.push_back({g, f, i});
     }
+    std::vector<uint32_t> run;
+    for (size_t b = 0; b < items.size();)
+    {
+        UiFont* f = items[b].font;
+        size_t e = b + 1;
+        while (e < items.size() && items[e].font == f)
+            ++e;
+        if (f)
+        {
+            run.clear();
+            for (size_t k = b; k < e; ++k)
+                run.push_back(text[k].codepoint == '\t' ? uint32_t(' ') : text[k].codepoint);
+            const std::vector<UiShapedGlyph>& shaped = f->Shape(run.data(), run.size());
+            // Clusters only grow left to right; a glyph belongs to the last character opened.
+            size_t next = b;
+            for (const UiShapedGlyph& sg : shaped)
+            {
+                size_t k = std::min(b + sg.cluster, e - 1);
+                for (; next <= k; ++next)
+                    items[next].g0 = items[next].g1 = uint32_t(glyphs.size());
+                k = next - 1;
+                glyphs.push_back(
+                    {&f->GlyphById(sg.glyph, pixelSize), sg.advance * px, sg.offsetX * px, sg.offsetY * px});
+                items[k].g1 = uint32_t(glyphs.size());
+                items[k].advance += sg.advance * px;
+            }
+            for (; next < e; ++next)
+                items[next].g0 = items[next].g1 = uint32_t(glyphs.size());
+        }
+        b = e;
+    }
+    for (const Glyph& g : glyphs)
+        if (g.raster->missing) ++out.missing;
 
     // Greedy line breaking.
     struct Line
@@ -230,16 +267,16 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
     {
         float w = 0;
         size_t last = e;
-        while (last > b && text[items[last - 1].index].codepoint == ' ')
+        while (last > b && text[last - 1].codepoint == ' ')
             --last;
         for (size_t k = b; k < last; ++k)
-            w += items[k].glyph ? items[k].glyph->advance : 0;
+            w += items[k].advance;
         return w;
     };
     for (size_t k = 0; k < items.size(); ++k)
     {
-        const uint32_t cp = text[items[k].index].codepoint;
-        if (!items[k].glyph) // newline
+        const uint32_t cp = text[k].codepoint;
+        if (!items[k].font) // newline
         {
             lines.push_back({lineStart, k, trimmedWidth(lineStart, k)});
             lineStart = k + 1;
@@ -247,28 +284,26 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
             lastBreak = SIZE_MAX;
             continue;
         }
-        const float adv = items[k].glyph->advance;
+        const float adv = items[k].advance;
         if (maxWidth > 0 && pen + adv > maxWidth && cp != ' ' && k > lineStart)
         {
             size_t breakAt = lastBreak != SIZE_MAX && lastBreak > lineStart ? lastBreak : k;
             if (breakAt == k && NoLineStart(cp) && k - 1 > lineStart) breakAt = k - 1;
             lines.push_back({lineStart, breakAt, trimmedWidth(lineStart, breakAt)});
             lineStart = breakAt;
-            while (lineStart < items.size() && items[lineStart].glyph &&
-                   text[items[lineStart].index].codepoint == ' ')
+            while (lineStart < items.size() && items[lineStart].font && text[lineStart].codepoint == ' ')
                 ++lineStart;
             pen = 0;
             for (size_t j = lineStart; j < k; ++j)
-                pen += items[j].glyph ? items[j].glyph->advance : 0;
+                pen += items[j].advance;
             lastBreak = SIZE_MAX;
         }
         pen += adv;
         if (cp == ' ')
             lastBreak = k + 1;
-        else if (IsCjk(cp) && k + 1 < items.size() && !NoLineStart(text[items[k + 1].index].codepoint))
+        else if (IsCjk(cp) && k + 1 < items.size() && !NoLineStart(text[k + 1].codepoint))
             lastBreak = k + 1;
-        else if (k + 1 < items.size() && IsCjk(text[items[k + 1].index].codepoint) &&
-                 !NoLineStart(text[items[k + 1].index].codepoint))
+        else if (k + 1 < items.size() && IsCjk(text[k + 1].codepoint) && !NoLineStart(text[k + 1].codepoint))
             lastBreak = k + 1;
     }
     lines.push_back({lineStart, items.size(), trimmedWidth(lineStart, items.size())});
@@ -283,7 +318,7 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
         out.width = std::max(out.width, l.width);
     out.height =
         lines.empty() ? 0 : m.lineHeight * float(lines.size()) + lineSpacing * float(lines.size() - 1);
-    out.glyphs.reserve(items.size());
+    out.glyphs.reserve(glyphs.size());
     float baseline = m.ascender;
     for (const Line& l : lines)
     {
@@ -295,25 +330,30 @@ UiTextLayout LayoutText(const std::vector<UiStyledChar>& text, UiFont& font, int
         for (size_t k = l.begin; k < l.end; ++k)
         {
             const Item& it = items[k];
-            if (!it.glyph) continue;
-            const UiGlyph& g = *it.glyph;
-            if (g.page >= 0)
+            if (!it.font) continue;
+            const UiStyledChar& sc = text[k];
+            for (uint32_t gi = it.g0; gi < it.g1; ++gi)
             {
-                const UiStyledChar& sc = text[it.index];
-                UiPlacedGlyph pg;
-                pg.x0 = x + g.bearingX;
-                pg.x1 = pg.x0 + float(g.width);
-                pg.y0 = baseline - g.bearingY;
-                pg.y1 = pg.y0 + float(g.height);
-                pg.uv0 = g.uv0;
-                pg.uv1 = g.uv1;
-                pg.page = g.page;
-                pg.font = it.font;
-                pg.color = sc.color;
-                pg.tinted = sc.tinted;
-                out.glyphs.push_back(pg);
+                const Glyph& sg = glyphs[gi];
+                const UiGlyph& g = *sg.raster;
+                if (g.page >= 0)
+                {
+                    // The pen moves in fractions of a pixel; each glyph's bitmap lands on whole pixels.
+                    UiPlacedGlyph pg;
+                    pg.x0 = std::round(x + sg.dx) + g.bearingX;
+                    pg.x1 = pg.x0 + float(g.width);
+                    pg.y0 = std::round(baseline - sg.dy) - g.bearingY;
+                    pg.y1 = pg.y0 + float(g.height);
+                    pg.uv0 = g.uv0;
+                    pg.uv1 = g.uv1;
+                    pg.page = g.page;
+                    pg.font = it.font;
+                    pg.color = sc.color;
+                    pg.tinted = sc.tinted;
+                    out.glyphs.push_back(pg);
+                }
+                x += sg.advance;
             }
-            x += g.advance;
         }
         baseline += lineHeight;
     }

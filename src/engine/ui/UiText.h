@@ -58,6 +58,7 @@ struct UiTextLayout
     float height = 0; ///< all lines, pixels
     int lines = 0;
     bool truncated = false; ///< lines beyond maxLines were dropped
+    int missing = 0;        ///< glyphs no font had (drawn as the font's empty box)
 };
 
 /// Lays `text` out at `pixelSize` in `font` (falling back to the font's fallbacks per character),

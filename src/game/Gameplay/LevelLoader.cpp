@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Templates.h"
+#include "game/GameState.h"
 #include "game/Levels/PuzzleLevel.h"
 #include "game/Levels/UserLevels.h"
 #include "game/Progression/SaveGame.h"
@@ -22,6 +23,10 @@ LevelRecord& BoardLevelRecord()
     static LevelRecord board;
     return board;
 }
+// The board a play test (or --board-level) plays is set before the main scene is built, whose
+// play-state reset must leave it; it goes with the session.
+const GameStateReset kBoardLevelReset("LevelLoader board level", GameStateKind::Session,
+                                      [] { BoardLevelRecord().reset(); });
 } // namespace
 
 void LevelLoader::SetBoardLevel(LevelRecord board)

@@ -9,8 +9,10 @@
 //    Math::kEpsilon) and no other remaining point lies inside or on its triangle.
 //  - When 2 x (remaining points) tries in a row find no ear, it stops and returns what it has.
 //  - The list of triangles is reversed at the end (each one then runs clockwise).
-// Blocking points are found through a uniform grid, so traced outlines of thousands of points take
-// milliseconds; the result is identical to testing every remaining point.
+// Blocking points are found through a uniform grid that cut corners leave, and a corner found to be
+// no ear is skipped until a neighbour or its blocking point is cut, so traced outlines of 20,000
+// points take milliseconds even when they wind or comb; the result is identical to testing every
+// remaining point at every corner.
 #include "engine/math/Math.h"
 
 #include <cstdint>

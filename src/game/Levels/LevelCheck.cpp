@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -79,11 +80,6 @@ bool Inside(const Poly& poly, glm::dvec2 p)
     return in;
 }
 
-bool StrictlyInside(const Poly& poly, glm::dvec2 p, double tolerance)
-{
-    return Inside(poly, p) && BoundaryDistance(poly, p) > tolerance;
-}
-
 double Area(const Poly& poly)
 {
     double a = 0;
@@ -117,6 +113,147 @@ Box BoxOf(const Poly& poly)
         b.Add(p);
     return b;
 }
+
+/// A uniform grid over the edges of a closed ring (edge i runs from point i to the next), so the
+/// questions the checks ask of every point of another outline cost about a row of cells instead
+/// of every edge. Each answer is the one the plain loop over all edges gives: an edge is put in
+/// every cell its box reaches, widened by far more than the rounding of the tests.
+class EdgeIndex
+{
+public:
+    explicit EdgeIndex(const Poly& poly) : m_poly(poly), m_n(poly.size())
+    {
+        const Box box = BoxOf(poly);
+        const double w = box.mx.x - box.mn.x, h = box.mx.y - box.mn.y;
+        const double magnitude =
+            std::max({std::abs(box.mn.x), std::abs(box.mn.y), std::abs(box.mx.x), std::abs(box.mx.y)});
+        if (m_n == 0 || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(magnitude))
+            m_nx = m_ny = 1; // one cell holds every edge: the plain loop
+        else
+        {
+            const double aspect = (w > 0 && h > 0) ? std::clamp(w / h, 1e-3, 1e3) : 1.0;
+            m_nx = std::clamp(int(std::sqrt(double(m_n) * aspect)), 1, 2048);
+            m_ny = std::clamp(int(double(m_n) / m_nx), 1, 2048);
+            m_pad = 1e-9 * (w + h + magnitude);
+            m_min = box.mn;
+            m_inv = glm::dvec2(w > 0 ? m_nx / w : 0.0, h > 0 ? m_ny / h : 0.0);
+        }
+        // Long edges reach many cells: a coarser grid when the cells would hold too many entries.
+        while (m_nx * m_ny > 1 && EntryCount() > 8 * m_n + 64)
+        {
+            m_nx = std::max(1, m_nx / 2);
+            m_ny = std::max(1, m_ny / 2);
+            m_inv = glm::dvec2(w > 0 ? m_nx / w : 0.0, h > 0 ? m_ny / h : 0.0);
+        }
+        std::vector<uint32_t> count(size_t(m_nx) * size_t(m_ny) + 1, 0);
+        ForEachEdgeCell([&](size_t, size_t cell) { ++count[cell + 1]; });
+        for (size_t c = 1; c < count.size(); ++c)
+            count[c] += count[c - 1];
+        m_start = count;
+        m_edges.resize(count.back());
+        ForEachEdgeCell([&](size_t e, size_t cell) { m_edges[count[cell]++] = uint32_t(e); });
+    }
+
+    /// Inside(poly, p): the crossings of a ray from p. Every line crosses a closed ring an even
+    /// number of times, so the crossings on the left have the parity of those on the right; the
+    /// shorter side is counted.
+    bool Inside(glm::dvec2 p) const
+    {
+        if (m_n == 0) return false;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return LevelCheck::Inside(m_poly, p);
+        const int cy = CellY(p.y), cx = CellX(p.x);
+        const bool right = m_nx - cx <= cx + 1;
+        bool in = false;
+        const uint32_t* row = m_start.data() + size_t(cy) * size_t(m_nx);
+        const int from = right ? cx : 0, to = right ? m_nx - 1 : cx;
+        for (int c = from; c <= to; ++c)
+            for (uint32_t k = row[c]; k < row[c + 1]; ++k)
+            {
+                // Edge e joins points e and e + 1; the plain loop takes them as b and a.
+                const size_t e = m_edges[k];
+                const glm::dvec2 a = m_poly[e + 1 < m_n ? e + 1 : 0], b = m_poly[e];
+                // Each edge once: in the first of its cells on the counted side.
+                if (std::max(from, CellX(std::min(a.x, b.x) - m_pad)) != c) continue;
+                if ((a.y > p.y) != (b.y > p.y) &&
+                    (p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) == right)
+                    in = !in;
+            }
+        return in;
+    }
+
+    /// BoundaryDistance(poly, p) <= tolerance.
+    bool NearBoundary(glm::dvec2 p, double tolerance) const
+    {
+        const glm::dvec2 reach(tolerance + m_pad);
+        return AnyEdge(p - reach, p + reach,
+                       [&](size_t e)
+                       { return SegmentDistance(m_poly[e], m_poly[(e + 1) % m_n], p) <= tolerance; });
+    }
+
+    /// Inside and farther than `tolerance` from the outline.
+    bool StrictlyInside(glm::dvec2 p, double tolerance) const
+    {
+        return Inside(p) && !NearBoundary(p, tolerance);
+    }
+
+    /// Calls f(edge) for the edges in the cells the box reaches (an edge may come more than once);
+    /// stops when f returns true.
+    template <class F> bool AnyEdge(glm::dvec2 lo, glm::dvec2 hi, F&& f) const
+    {
+        const int cx0 = CellX(lo.x - m_pad), cx1 = CellX(hi.x + m_pad);
+        const int cy0 = CellY(lo.y - m_pad), cy1 = CellY(hi.y + m_pad);
+        for (int cy = cy0; cy <= cy1; ++cy)
+        {
+            const uint32_t* row = m_start.data() + size_t(cy) * size_t(m_nx);
+            for (uint32_t k = row[cx0], end = row[cx1 + 1]; k < end; ++k)
+                if (f(size_t(m_edges[k]))) return true;
+        }
+        return false;
+    }
+
+    const Poly& Points() const { return m_poly; }
+
+private:
+    size_t EntryCount() const
+    {
+        size_t total = 0;
+        for (size_t e = 0; e < m_n; ++e)
+        {
+            const glm::dvec2 a = m_poly[e], b = m_poly[(e + 1) % m_n];
+            total += size_t(CellX(std::max(a.x, b.x) + m_pad) - CellX(std::min(a.x, b.x) - m_pad) + 1) *
+                     size_t(CellY(std::max(a.y, b.y) + m_pad) - CellY(std::min(a.y, b.y) - m_pad) + 1);
+        }
+        return total;
+    }
+    template <class F> void ForEachEdgeCell(F&& f) const
+    {
+        for (size_t e = 0; e < m_n; ++e)
+        {
+            const glm::dvec2 a = m_poly[e], b = m_poly[(e + 1) % m_n];
+            const int cx0 = CellX(std::min(a.x, b.x) - m_pad), cx1 = CellX(std::max(a.x, b.x) + m_pad);
+            const int cy0 = CellY(std::min(a.y, b.y) - m_pad), cy1 = CellY(std::max(a.y, b.y) + m_pad);
+            for (int cy = cy0; cy <= cy1; ++cy)
+                for (int cx = cx0; cx <= cx1; ++cx)
+                    f(e, size_t(cy) * size_t(m_nx) + size_t(cx));
+        }
+    }
+    int CellX(double x) const { return Cell((x - m_min.x) * m_inv.x, m_nx); }
+    int CellY(double y) const { return Cell((y - m_min.y) * m_inv.y, m_ny); }
+    static int Cell(double t, int count)
+    {
+        if (!(t > 0.0)) return 0;
+        if (t >= double(count)) return count - 1;
+        return int(t);
+    }
+
+    const Poly& m_poly;
+    size_t m_n;
+    int m_nx = 1, m_ny = 1;
+    double m_pad = 0;
+    glm::dvec2 m_min{0}, m_inv{0};
+    std::vector<uint32_t> m_start; ///< first slot of each cell in m_edges (and the end of the last)
+    std::vector<uint32_t> m_edges;
+};
 
 std::string Fmt(glm::dvec2 p)
 {
@@ -241,23 +378,58 @@ std::optional<glm::dvec2> FindNarrowPlace(const std::vector<Vec2>& pts, float sc
     return std::nullopt;
 }
 
-bool Overlap(const Poly& a, const Poly& b, double tolerance)
+/// An outline at one place, with what the overlap test asks of it made once.
+class Outline
 {
-    if (!BoxOf(a).Overlaps(BoxOf(b))) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j)
-            if (SegmentsCrossProperly(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) return true;
-    auto anyInside = [&](const Poly& x, const Poly& y)
+public:
+    explicit Outline(Poly poly) : m_poly(std::move(poly)), m_box(BoxOf(m_poly)), m_index(m_poly) {}
+    Outline(const Outline&) = delete;
+    Outline& operator=(const Outline&) = delete;
+
+    const Poly& Points() const { return m_poly; }
+    const Box& Bounds() const { return m_box; }
+    const EdgeIndex& Index() const { return m_index; }
+    /// The triangulation of the outline in float, as the meshes make it.
+    const std::vector<uint32_t>& Triangles() const
     {
-        for (auto v : x)
-            if (StrictlyInside(y, v, tolerance)) return true;
+        if (!m_triangles)
+        {
+            std::vector<Vec2> xf(m_poly.size());
+            for (size_t i = 0; i < m_poly.size(); ++i)
+                xf[i] = Vec2(m_poly[i]);
+            m_triangles = EarClipping::Triangulate(xf);
+        }
+        return *m_triangles;
+    }
+
+private:
+    Poly m_poly;
+    Box m_box;
+    EdgeIndex m_index;
+    mutable std::optional<std::vector<uint32_t>> m_triangles;
+};
+
+bool Overlap(const Outline& a, const Outline& b, double tolerance)
+{
+    if (!a.Bounds().Overlaps(b.Bounds())) return false;
+    const Poly &pa = a.Points(), &pb = b.Points();
+    for (size_t i = 0; i < pa.size(); ++i)
+    {
+        const glm::dvec2 p = pa[i], q = pa[(i + 1) % pa.size()];
+        if (b.Index().AnyEdge(glm::min(p, q), glm::max(p, q),
+                              [&](size_t j)
+                              { return SegmentsCrossProperly(p, q, pb[j], pb[(j + 1) % pb.size()]); }))
+            return true;
+    }
+    auto anyInside = [&](const Outline& x, const Outline& y)
+    {
+        for (auto v : x.Points())
+            if (y.Index().StrictlyInside(v, tolerance)) return true;
         // Coinciding outlines have no vertex strictly inside; the insides of their triangles tell.
-        std::vector<Vec2> xf(x.size());
-        for (size_t i = 0; i < x.size(); ++i)
-            xf[i] = Vec2(x[i]);
-        const auto tris = EarClipping::Triangulate(xf);
+        const Poly& px = x.Points();
+        const auto& tris = x.Triangles();
         for (size_t t = 0; t + 2 < tris.size(); t += 3)
-            if (StrictlyInside(y, (x[tris[t]] + x[tris[t + 1]] + x[tris[t + 2]]) / 3.0, tolerance))
+            if (y.Index().StrictlyInside((px[tris[t]] + px[tris[t + 1]] + px[tris[t + 2]]) / 3.0, tolerance))
                 return true;
         return false;
     };
@@ -305,12 +477,13 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
     }
 
     // Board places.
-    std::vector<Poly> placed(puzzle.m_Pieces.size());
+    std::vector<std::unique_ptr<Outline>> placed(puzzle.m_Pieces.size());
     for (size_t i = 0; i < puzzle.m_Pieces.size(); ++i)
     {
         if (!ok[i]) continue;
-        placed[i] = ToBoard(puzzle.m_Pieces[i].m_Points, scale, puzzle.m_Pieces[i].m_Offset);
-        const Box b = BoxOf(placed[i]);
+        placed[i] = std::make_unique<Outline>(
+            ToBoard(puzzle.m_Pieces[i].m_Points, scale, puzzle.m_Pieces[i].m_Offset));
+        const Box b = placed[i]->Bounds();
         if (b.mn.x < -kBoardHalfWidth || b.mx.x > kBoardHalfWidth || b.mn.y < -kBoardHalfHeight ||
             b.mx.y > kBoardHalfHeight)
             out.push_back(Cat("piece ", i, " leaves the board at its board place: it spans ", Fmt(b.mn),
@@ -321,23 +494,24 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
     const double tol = 1e-4;
     for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j)
-            if (ok[i] && ok[j] && Overlap(placed[i], placed[j], tol))
+            if (ok[i] && ok[j] && Overlap(*placed[i], *placed[j], tol))
                 out.push_back(Cat("pieces ", i, " and ", j, " overlap at their board places"));
 
     // The assembled object.
     if (masterOk && !puzzle.m_Pieces.empty() && std::all_of(ok.begin(), ok.end(), [](bool b) { return b; }))
     {
         const Poly master = ToBoard(puzzle.m_MasterObject.m_Points, scale);
+        const EdgeIndex masterIndex(master);
         const double masterArea = Area(master);
         const double reach = 1e-3 * std::max(1.0, std::sqrt(masterArea));
         double sum = 0;
-        std::vector<Poly> assembled(puzzle.m_Pieces.size());
+        std::vector<std::unique_ptr<Outline>> assembled(puzzle.m_Pieces.size());
         for (size_t i = 0; i < puzzle.m_Pieces.size(); ++i)
         {
-            assembled[i] = ToBoard(puzzle.m_Pieces[i].m_Points, scale);
-            sum += Area(assembled[i]);
-            for (auto v : assembled[i])
-                if (!Inside(master, v) && BoundaryDistance(master, v) > reach)
+            assembled[i] = std::make_unique<Outline>(ToBoard(puzzle.m_Pieces[i].m_Points, scale));
+            sum += Area(assembled[i]->Points());
+            for (auto v : assembled[i]->Points())
+                if (!masterIndex.Inside(v) && !masterIndex.NearBoundary(v, reach))
                 {
                     out.push_back(Cat("piece ", i, " reaches outside the master outline at ", Fmt(v)));
                     break;
@@ -345,7 +519,7 @@ std::vector<std::string> Check(const PuzzleLevelData& record)
         }
         for (size_t i = 0; i < assembled.size(); ++i)
             for (size_t j = i + 1; j < assembled.size(); ++j)
-                if (Overlap(assembled[i], assembled[j], reach))
+                if (Overlap(*assembled[i], *assembled[j], reach))
                     out.push_back(Cat("pieces ", i, " and ", j, " overlap in the assembled object"));
         if (std::abs(sum - masterArea) > 1e-3 * masterArea)
             out.push_back(Cat("the pieces cover ", Fmt(100.0 * sum / masterArea, 1),

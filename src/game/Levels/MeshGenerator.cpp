@@ -58,13 +58,39 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
 
 std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, bool bevelOutwards)
 {
-    auto mesh = std::make_shared<Mesh>();
-    const size_t n = points.size();
-    if (n == 0)
+    if (points.empty())
     {
         Log::Warning("MeshGenerator.BuildMesh: a polygon without points gives an empty mesh");
-        return mesh;
+        return std::make_shared<Mesh>();
     }
+    return BuildSlab(points, EarClipping::Triangulate(points), bevelOutwards);
+}
+
+MeshGenerator::PieceMeshes MeshGenerator::BuildPieceMeshes(const std::vector<Vec2>& points, float scaleFactor,
+                                                           bool bevelOutwards)
+{
+    if (points.empty())
+    {
+        Log::Warning("MeshGenerator.BuildMesh: a polygon without points gives an empty mesh");
+        return {std::make_shared<Mesh>(), std::make_shared<Mesh>()};
+    }
+    std::vector<Vec2> scaled(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        scaled[i] = points[i] * scaleFactor;
+    std::vector<uint32_t> front = EarClipping::Triangulate(scaled);
+    PieceMeshes out;
+    out.slab = BuildSlab(scaled, front, bevelOutwards);
+    out.shadow =
+        scaled.size() < 3 ? std::make_shared<Mesh>() : BuildShadow(scaled, std::move(front), bevelOutwards);
+    return out;
+}
+
+std::shared_ptr<Mesh> MeshGenerator::BuildSlab(const std::vector<Vec2>& points,
+                                               const std::vector<uint32_t>& frontTriangles,
+                                               bool bevelOutwards)
+{
+    auto mesh = std::make_shared<Mesh>();
+    const size_t n = points.size();
     const std::vector<Vec2> normals2 = CalculateOutwardNormals(points);
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;
@@ -84,8 +110,7 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
         uvs.emplace_back(q.x, q.y);
     }
     // The front face is the polygon's own triangulation laid on the inset ring.
-    for (uint32_t i : EarClipping::Triangulate(points))
-        triangles.push_back(i);
+    triangles.insert(triangles.end(), frontTriangles.begin(), frontTriangles.end());
 
     AddBevelLevel(points, vertices, triangles, normals, normals2, kBevel, 1.0f / 3.0f, -0.05f, kUp,
                   bevelOutwards);
@@ -112,12 +137,19 @@ std::shared_ptr<Mesh> MeshGenerator::BuildMesh(const std::vector<Vec2>& points, 
 std::shared_ptr<Mesh> MeshGenerator::BuildShadowMesh(const std::vector<Vec2>& points, float scaleFactor,
                                                      bool bevelOutwards)
 {
-    auto mesh = std::make_shared<Mesh>();
-    const size_t n = points.size();
-    if (n < 3) return mesh;
-    std::vector<Vec2> outline(n);
-    for (size_t i = 0; i < n; ++i)
+    if (points.size() < 3) return std::make_shared<Mesh>();
+    std::vector<Vec2> outline(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
         outline[i] = points[i] * scaleFactor;
+    std::vector<uint32_t> top = EarClipping::Triangulate(outline);
+    return BuildShadow(outline, std::move(top), bevelOutwards);
+}
+
+std::shared_ptr<Mesh> MeshGenerator::BuildShadow(const std::vector<Vec2>& outline,
+                                                 std::vector<uint32_t> topTriangles, bool bevelOutwards)
+{
+    auto mesh = std::make_shared<Mesh>();
+    const size_t n = outline.size();
     const std::vector<Vec2> normals2 = CalculateOutwardNormals(outline);
     // The side wall runs from the bevel's foot to its mirror, shifted like the slab (BuildMesh
     // shifts by half the depth of its last ring, the back bevel's foot).
@@ -131,7 +163,7 @@ std::shared_ptr<Mesh> MeshGenerator::BuildShadowMesh(const std::vector<Vec2>& po
             const Vec2 q = bevelOutwards ? outline[i] + kBevel * normals2[i] : outline[i];
             vertices.emplace_back(q.x, y, q.y);
         }
-    std::vector<uint32_t> triangles = EarClipping::Triangulate(outline);
+    std::vector<uint32_t> triangles = std::move(topTriangles);
     JoinRings(triangles, 0, uint32_t(n), uint32_t(n));
     mesh->name = "PieceShadow";
     mesh->SetVertices(std::move(vertices));

@@ -38,6 +38,16 @@ public:
     static std::shared_ptr<Mesh> BuildShadowMesh(const std::vector<Vec2>& points, float scaleFactor,
                                                  bool bevelOutwards);
 
+    /// A piece's slab and its shadow stand-in, both from one triangulation of the outline (the
+    /// same meshes BuildMesh and BuildShadowMesh give).
+    struct PieceMeshes
+    {
+        std::shared_ptr<Mesh> slab;
+        std::shared_ptr<Mesh> shadow;
+    };
+    static PieceMeshes BuildPieceMeshes(const std::vector<Vec2>& points, float scaleFactor,
+                                        bool bevelOutwards);
+
     /// m_Points = points x scaleFactor, then GenerateMesh().
     void GenerateMesh(const std::vector<Vec2>& points, float scaleFactor);
     /// Builds from m_Points and puts the mesh on this object's MeshFilter (added if missing).
@@ -51,6 +61,12 @@ public:
     static std::vector<Vec2> CalculateOutwardNormals(const std::vector<Vec2>& points);
 
 private:
+    /// The slab of `points` (board units) whose front face is `frontTriangles`.
+    static std::shared_ptr<Mesh> BuildSlab(const std::vector<Vec2>& points,
+                                           const std::vector<uint32_t>& frontTriangles, bool bevelOutwards);
+    /// The shadow stand-in of `outline` (board units) whose top is `topTriangles`.
+    static std::shared_ptr<Mesh> BuildShadow(const std::vector<Vec2>& outline,
+                                             std::vector<uint32_t> topTriangles, bool bevelOutwards);
     static void AddBevelLevel(const std::vector<Vec2>& points, std::vector<Vec3>& vertices,
                               std::vector<uint32_t>& triangles, std::vector<Vec3>& normals,
                               const std::vector<Vec2>& outwardNormals, float totalBevelAmount,

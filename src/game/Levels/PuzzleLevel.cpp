@@ -79,9 +79,12 @@ Routine PuzzleLevel::CreateAssets()
     for (const PuzzleEditor::VectorObject& piece : puzzle->m_Pieces)
     {
         const std::vector<Vec2>& points = piece.m_Points;
-        m_Pieces.push_back(points.empty() ? std::make_shared<Mesh>()
-                                          : MeshGenerator::BuildMesh(points, scale, false));
-        m_PieceShadows.push_back(MeshGenerator::BuildShadowMesh(points, scale, false));
+        // One triangulation serves the slab's faces and the shadow stand-in's top.
+        MeshGenerator::PieceMeshes meshes =
+            points.empty() ? MeshGenerator::PieceMeshes{std::make_shared<Mesh>(), std::make_shared<Mesh>()}
+                           : MeshGenerator::BuildPieceMeshes(points, scale, false);
+        m_Pieces.push_back(std::move(meshes.slab));
+        m_PieceShadows.push_back(std::move(meshes.shadow));
         m_Outlines.push_back(OutlineGenerator::BuildOutlineMesh(points, scale));
         m_PreviewPieces.push_back(PieceImageCreator::CreatePreviewTextureFromOutline(points));
         Vec2 centre{0.0f};

@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "game/GameState.h"
 #include "game/Levels/MeshGenerator.h"
 #include "game/Levels/PieceImageCreator.h"
 
@@ -39,6 +40,9 @@ Catalogue& C()
     static Catalogue c;
     return c;
 }
+// A cache of the asset folder's pieces: it lives across scene loads and goes with the session.
+const Tollendal::Joinwright::GameStateReset
+    kCatalogueReset("WoodPieces", Tollendal::Joinwright::GameStateKind::Session, [] { C() = Catalogue{}; });
 
 /// The polygon of one file, or an error naming what is wrong.
 bool ParseShape(const std::string& text, std::vector<Vec2>& out, std::string& error)
@@ -120,15 +124,24 @@ const std::vector<Vec2>* Polygon(const std::string& name)
     return s ? &s->points : nullptr;
 }
 
+// The slab and its shadow stand-in are built together, from one triangulation of the outline.
+void BuildMeshes(Shape& s, const std::string& name)
+{
+    if (s.mesh && s.shadow) return;
+    MeshGenerator::PieceMeshes built = MeshGenerator::BuildPieceMeshes(s.points, 1.0f, false);
+    if (!s.mesh)
+    {
+        s.mesh = std::move(built.slab);
+        s.mesh->name = name;
+    }
+    if (!s.shadow) s.shadow = std::move(built.shadow);
+}
+
 std::shared_ptr<Mesh> PieceMesh(const std::string& name)
 {
     Shape* s = Find(name);
     if (!s) return nullptr;
-    if (!s->mesh)
-    {
-        s->mesh = MeshGenerator::BuildMesh(s->points, 1.0f, false);
-        s->mesh->name = name;
-    }
+    BuildMeshes(*s, name);
     return s->mesh;
 }
 
@@ -136,7 +149,7 @@ std::shared_ptr<Mesh> ShadowMesh(const std::string& name)
 {
     Shape* s = Find(name);
     if (!s) return nullptr;
-    if (!s->shadow) s->shadow = MeshGenerator::BuildShadowMesh(s->points, 1.0f, false);
+    BuildMeshes(*s, name);
     return s->shadow;
 }
 

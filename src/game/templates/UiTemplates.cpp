@@ -353,7 +353,8 @@ void BuildMainScreen(SceneObject& root)
     screen->m_NewExtraTween = badgePulse;
     badgeObject->SetActive(false);
 
-    UiLabel* level = Label("LevelLabel", header, {40, -88}, {360, 100}, 66, Rgba::White(), 12);
+    // 350 wide: the box ends where the coin icon begins.
+    UiLabel* level = Label("LevelLabel", header, {40, -88}, {350, 100}, 66, Rgba::White(), 12);
     screen->m_LabelCurrentLevel = level;
     SceneObject* progressObject = Obj("LevelProgress", header, {40, -168});
     progressObject->AddComponent<UiWidget>()->SetSize({330, 36});

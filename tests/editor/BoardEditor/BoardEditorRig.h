@@ -13,6 +13,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "game/GameLayer.h"
+#include "game/GameState.h"
 #include "game/Levels/BoardLevel.h"
 #include "game/Levels/WoodPieces.h"
 
@@ -37,7 +38,7 @@ protected:
         Assets::SetRoot(JW_SOURCE_DIR "/assets");
         Random::Seed(11);
         Templates::Clear();
-        ResetBoardEditorState();
+        Tollendal::Joinwright::ResetGameState();
         dataDir = std::filesystem::temp_directory_path() /
                   ("jw_board_" + std::to_string(::getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -57,7 +58,7 @@ protected:
         EndGameSession();
         engine.Scenes().UnloadAll();
         Templates::Clear();
-        ResetBoardEditorState();
+        Tollendal::Joinwright::ResetGameState();
         BoardLevelIO::SetDataFolder("");
         std::filesystem::remove_all(dataDir);
     }

@@ -6,12 +6,19 @@
 #include "game/Gameplay/GameController.h"
 #include "game/Gameplay/Level.h"
 #include "game/Gameplay/LevelLoader.h"
+#include "game/Gameplay/ShapeButton.h"
 #include "game/Levels/PuzzleLevel.h"
+#include "game/Progression/GameSettings.h"
+#include "game/Services/SystemRegistry.h"
+#include "game/UI/Screen_Main.h"
+#include "game/UI/TutorialFingers.h"
 
 using namespace BoardEditorTesting;
 using Tollendal::Joinwright::Gameplay::GameController;
 using Tollendal::Joinwright::Gameplay::Level;
 using Tollendal::Joinwright::Gameplay::LevelLoader;
+using Tollendal::Joinwright::UI::Screen_Main;
+using Tollendal::Joinwright::UI::ShapeButton;
 
 namespace
 {
@@ -103,8 +110,31 @@ TEST_F(PlayTestTest, CompletedBoardHandsBackToTheEditor)
         EXPECT_NE(e, "OnLevelCompleted");
 }
 
-TEST_F(PlayTestTest, EscapeReturnsAtOnceAndRepeatedTestsLeaveNothingBehind)
+TEST_F(PlayTestTest, EscapeReturnsAtOnceAndTwentyPlayTestsLeaveNothingBehind)
 {
+    // The game's flags and switches as a fresh program has them, and what a game may leave set.
+    const auto playState = []
+    {
+        return std::vector<int>{Screen_Main::m_ShowScrewButtonBar,
+                                Screen_Main::m_HideShapesBar,
+                                Screen_Main::m_TweenCoinsNow,
+                                int(Screen_Main::m_ScrewPrecision),
+                                TutorialTapFinger::sPlayerCompletedMove,
+                                TutorialHoldFinger::sPlayerCompletedMove,
+                                GameController::s_UseSnapping,
+                                GameSettings::m_ShowMoveShapeTutorial,
+                                bool(ShapeButton::s_HoveredOutline)};
+    };
+    const auto leaveGameStateBehind = []
+    {
+        Screen_Main::m_ShowScrewButtonBar = Screen_Main::m_HideShapesBar = Screen_Main::m_TweenCoinsNow =
+            true;
+        Screen_Main::m_ScrewPrecision = Tollendal::Joinwright::Gameplay::Screw::PERFECT;
+        TutorialTapFinger::sPlayerCompletedMove = TutorialHoldFinger::sPlayerCompletedMove = true;
+        GameController::s_UseSnapping = GameSettings::m_ShowMoveShapeTutorial = true;
+    };
+    const std::vector<int> fresh = playState();
+
     StartPlayTest();
     EXPECT_TRUE(EditorOwnsEscape());
     Tap(Key::Escape);
@@ -113,16 +143,58 @@ TEST_F(PlayTestTest, EscapeReturnsAtOnceAndRepeatedTestsLeaveNothingBehind)
     EXPECT_FALSE(EditorOwnsEscape());
     ExpectEditorBack();
     const size_t objects = engine.ObjectCount(), components = engine.ComponentCount();
-    for (int round = 0; round < 3; ++round)
+    const int systems = SystemRegistry::Count();
+    for (int round = 1; round < 20; ++round)
     {
         ASSERT_TRUE(Editor().m_PlayButtonUsable);
         StartPlayTest();
-        Tap(Key::F3);
-        Seconds(2.5f);
+        leaveGameStateBehind();
+        // Every third play test is played to its end, the others left with Escape.
+        if (round % 3 == 0)
+        {
+            Tap(Key::F3);
+            Seconds(2.5f);
+        }
+        else
+        {
+            Tap(Key::Escape);
+            Frame();
+        }
         ExpectEditorBack();
         Frame();
         EXPECT_EQ(engine.ObjectCount(), objects) << "round " << round;
         EXPECT_EQ(engine.ComponentCount(), components) << "round " << round;
+        EXPECT_EQ(SystemRegistry::Count(), systems) << "round " << round;
+        EXPECT_EQ(playState(), fresh) << "round " << round;
+        EXPECT_TRUE(LevelEditor::Instance) << "the editor's own statics stay";
     }
-    EXPECT_EQ(Editor().PlayTestsDone(), 4);
+    EXPECT_EQ(Editor().PlayTestsDone(), 20);
+}
+
+TEST_F(PlayTestTest, TheMainScenesResetKeepsWhatThePlayTestSetAndTheSessionResetClearsIt)
+{
+    // A play test sets the board and the editor's mode before the main scene is built, and building
+    // it resets the game's play state: both must survive that, and go with the whole session.
+    SetBoardEditorRunOptions({true, false});
+    EditorPointer::s_PointerOverPanels = [] { return true; };
+    LevelEditor::s_OnPlayTestEnded = [] {};
+    Editor().OnPlayTestLevel();
+    ASSERT_TRUE(LevelEditor::IsPlayTesting());
+
+    Tollendal::Joinwright::ResetPlayState();
+    EXPECT_TRUE(LevelLoader::BoardLevel());
+    EXPECT_TRUE(LevelEditor::IsPlayTesting());
+    EXPECT_TRUE(LevelEditor::Instance);
+    EXPECT_TRUE(GetBoardEditorRunOptions().autoplay);
+    EXPECT_TRUE(EditorPointer::s_PointerOverPanels);
+    EXPECT_TRUE(LevelEditor::s_OnPlayTestEnded);
+
+    Tollendal::Joinwright::ResetGameState();
+    EXPECT_FALSE(LevelLoader::BoardLevel());
+    EXPECT_FALSE(LevelEditor::IsPlayTesting());
+    EXPECT_FALSE(LevelEditor::Instance);
+    EXPECT_FALSE(GetBoardEditorRunOptions().autoplay);
+    EXPECT_TRUE(GetBoardEditorRunOptions().headless);
+    EXPECT_FALSE(EditorPointer::s_PointerOverPanels);
+    EXPECT_FALSE(LevelEditor::s_OnPlayTestEnded);
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace
 {
 struct Canvas
@@ -81,7 +83,8 @@ TEST(PictureOutlineTest, PicturesWithoutOutlineOrUnreadableGiveMessages)
     EXPECT_TRUE(r.points.empty());
     EXPECT_NE(r.message.find("no opaque pixel"), std::string::npos);
 
-    const auto dir = std::filesystem::temp_directory_path() / "jw-picture-outline-test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("jw-picture-outline-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto empty = dir / "Empty.png", corrupt = dir / "Corrupt.png", wide = dir / "Wide.png";
     std::ofstream(empty).close();

@@ -2,6 +2,7 @@
 // small panel tools, driven directly.
 #include "editor/EditorLayer.h"
 #include "editor/PuzzleEditor/PuzzleEditorSession.h"
+#include "game/GameState.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -45,7 +46,7 @@ protected:
     void TearDown() override
     {
         engine.Scenes().UnloadAll();
-        ResetEditorStatics();
+        Tollendal::Joinwright::ResetGameState();
         UserLevels::ResetStatics();
         fs::remove_all(data);
     }

@@ -5,6 +5,7 @@
 #include "editor/EditorLayer.h"
 #include "editor/EditorUi/EditorUiDriver.h"
 #include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
+#include "game/GameState.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -39,7 +40,7 @@ protected:
     void TearDown() override
     {
         engine.Scenes().UnloadAll();
-        ResetEditorStatics();
+        Tollendal::Joinwright::ResetGameState();
         UserLevels::ResetStatics();
         fs::remove_all(data);
     }

@@ -443,3 +443,50 @@ TEST_F(GlRendererTest, AFrameThatShowsNothingNewIsNeitherDrawnNorPresented)
     Step();
     EXPECT_EQ(presents, 5);
 }
+
+TEST_F(GlRendererTest, PartialRedrawsShowWhatAWholeRedrawWould)
+{
+    // A ground with drop shadows, a caster that moves, and a UI square that slides: each frame
+    // drawn in parts must read back exactly like the same frame drawn whole.
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Standard")->castShadows = false;
+    MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
+    StaticUi ui;
+    auto square = [&ui](float x)
+    {
+        ui.data.batches.assign(1, UiBatch{});
+        UiBatch& b = ui.data.batches[0];
+        for (Vec2 p : {Vec2(x, 4), Vec2(x, 12), Vec2(x + 8, 12), Vec2(x + 8, 4)})
+            b.vertices.push_back({p, Vec2(0), Rgba(0, 1, 0, 0.8f)});
+        b.indices = {0, 1, 2, 0, 2, 3};
+    };
+    square(4);
+    engine.SetUiDrawSource(&ui);
+    Step();
+    auto frame = [this]
+    {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        return px;
+    };
+    bool partial = false;
+    for (int i = 1; i <= 6; ++i)
+    {
+        caster->GetTransform().SetPosition({-0.6f + 0.2f * float(i), 0.1f * float(i % 2), 0});
+        square(4.0f + 3.0f * float(i));
+        Step();
+        const std::vector<uint8_t> parts = frame();
+        partial =
+            partial || gl->LastAreas().size() != 1 || gl->LastAreas()[0] != PixelArea{0, 0, kSize, kSize};
+        gl->RequestRedraw();
+        Step();
+        EXPECT_EQ(gl->LastAreas(), (std::vector<PixelArea>{{0, 0, kSize, kSize}}));
+        EXPECT_TRUE(frame() == parts) << "frame " << i << " drawn in parts differs from the whole";
+    }
+    if (gl->Software())
+    {
+        EXPECT_TRUE(partial) << "a software rasteriser redraws only what changed";
+    }
+    engine.SetUiDrawSource(nullptr);
+}

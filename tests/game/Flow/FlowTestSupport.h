@@ -52,6 +52,7 @@ public:
         m_previous = Assets::Root();
         m_root = std::filesystem::temp_directory_path() /
                  ("jw_flow_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
+        std::filesystem::remove_all(m_root); // left behind by an earlier run that had this process id
         std::filesystem::create_directories(m_root / "PuzzleLevels");
         for (const RecordSpec& spec : specs)
         {

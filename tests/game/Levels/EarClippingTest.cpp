@@ -168,6 +168,65 @@ TEST(EarClippingTest, SameTrianglesOnLargeNoisyOutlines)
     }
 }
 
+// Outlines on which most corners are tried many times before they become ears: a band wound
+// around a centre and a comb. Far from the origin the cells are small against the rounding.
+TEST(EarClippingTest, SameTrianglesOnSpiralsAndCombs)
+{
+    auto spiral = [](int n)
+    {
+        std::vector<Vec2> pts;
+        for (int i = 0; i < n; ++i)
+        {
+            const bool out = i < n / 2;
+            const float t = out ? float(i) / float(n / 2 - 1) : float(n - 1 - i) / float(n - n / 2 - 1);
+            const float a = 8.0f * Math::kPi * t, r = 0.4f + 2.8f * t + (out ? 0.15f : -0.15f);
+            pts.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        return pts;
+    };
+    auto comb = [](int teeth, Vec2 at)
+    {
+        std::vector<Vec2> pts;
+        const float pitch = 6.0f / float(teeth);
+        for (int i = 0; i < teeth; ++i)
+        {
+            const float right = 6.0f - float(i) * pitch, left = i + 1 < teeth ? right - 0.5f * pitch : 0.0f;
+            pts.push_back(at + Vec2(right, 4.0f));
+            pts.push_back(at + Vec2(left, 4.0f));
+            if (i + 1 < teeth)
+            {
+                pts.push_back(at + Vec2(left, 1.0f));
+                pts.push_back(at + Vec2(right - pitch, 1.0f));
+            }
+        }
+        pts.push_back(at);
+        pts.push_back(at + Vec2(6.0f, 0.0f));
+        return pts;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Vec2> pts;
+    };
+    std::vector<Case> cases = {
+        {"spiral", spiral(800)}, {"comb", comb(150, {0, 0})}, {"far comb", comb(150, {3e4f, -2e4f})}};
+    // Every other edge of the spiral split in the middle: corners that are never ears.
+    std::vector<Vec2> split;
+    const auto& band = cases[0].pts;
+    for (size_t i = 0; i < band.size(); ++i)
+    {
+        split.push_back(band[i]);
+        if (i % 2) split.push_back(0.5f * (band[i] + band[(i + 1) % band.size()]));
+    }
+    cases.push_back({"split spiral", split});
+    for (const Case& c : cases)
+    {
+        const auto tris = EarClipping::Triangulate(c.pts);
+        EXPECT_EQ(tris, ReferenceTriangulate(c.pts)) << c.name;
+        EXPECT_GT(tris.size(), 0u) << c.name;
+    }
+}
+
 TEST(EarClippingTest, NonFiniteCoordinatesDoNotCrash)
 {
     const std::vector<Vec2> pts = {{0, 0}, {1, 0}, {INFINITY, 1}, {0, NAN}, {0, 1}};

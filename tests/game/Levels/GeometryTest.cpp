@@ -156,6 +156,23 @@ TEST(MeshGeneratorTest, ShadowStandInIsTheSlabsWallAsAPrismFacingOut)
     EXPECT_EQ(MeshGenerator::BuildShadowMesh({{0, 0}, {1, 0}}, 1.0f, false)->VertexCount(), 0);
 }
 
+TEST(MeshGeneratorTest, PieceMeshesAreTheSlabAndStandInBuiltApart)
+{
+    const std::vector<Vec2> notch = {{0, 0}, {4, 0}, {4, 3}, {2.5f, 3}, {2, 1.2f}, {1.5f, 3}, {0, 3}};
+    for (const auto& pts : {kSquare, notch, std::vector<Vec2>{{0, 0}, {1, 0}}})
+    {
+        const auto both = MeshGenerator::BuildPieceMeshes(pts, 1.5f, false);
+        const auto slab = MeshGenerator::BuildMesh(pts, 1.5f, false);
+        const auto stand = MeshGenerator::BuildShadowMesh(pts, 1.5f, false);
+        EXPECT_EQ(both.slab->Vertices(), slab->Vertices()) << pts.size();
+        EXPECT_EQ(both.slab->Normals(), slab->Normals()) << pts.size();
+        EXPECT_EQ(both.slab->Uvs(), slab->Uvs()) << pts.size();
+        EXPECT_EQ(both.slab->Triangles(0), slab->Triangles(0)) << pts.size();
+        EXPECT_EQ(both.shadow->Vertices(), stand->Vertices()) << pts.size();
+        EXPECT_EQ(both.shadow->Triangles(0), stand->Triangles(0)) << pts.size();
+    }
+}
+
 TEST(MeshGeneratorTest, ComponentWarnsWithoutPointsAndKeepsItsMesh)
 {
     Log::Capture capture;

@@ -32,6 +32,7 @@ void ShadowScene::Collect(const std::vector<Renderer*>& renderers, Vec3 lightDir
                           const std::function<bool(const Material&)>& lit, uint64_t settings)
 {
     casters.clear();
+    receivers.clear();
     any = false;
     lightMin = lightMax = Vec3(0);
     const Mat4 lightView = LightView(lightDirection);
@@ -57,7 +58,10 @@ void ShadowScene::Collect(const std::vector<Renderer*>& renderers, Vec3 lightDir
         hash.Mix(version);
         hash.Mix(casts);
         Bounds drawnBox = TransformBounds(lightView * model, mesh->GetBounds());
-        if (casts) casters.push_back({r, &drawn, drawnBox.Min(), drawnBox.Max()});
+        if (casts)
+            casters.push_back({r, &drawn, drawnBox.Min(), drawnBox.Max()});
+        else
+            receivers.push_back(TransformBounds(model, f->mesh->GetBounds()));
         for (const Mesh* m : {static_cast<const Mesh*>(f->mesh.get()), mesh})
         {
             Bounds wb = m == mesh ? drawnBox : TransformBounds(lightView * model, m->GetBounds());
@@ -148,13 +152,14 @@ void HashKey::MixWords(const void* data, size_t n)
     Mix(b + i, n - i);
 }
 
-void FrameSignature::MixMaterial(HashKey& key, const Material* m)
+uint64_t FrameSignature::MaterialKey(const Material* m)
 {
+    if (!m) return 0;
+    // Shared materials are hashed once a frame.
+    for (const auto& [seen, key] : m_seen)
+        if (seen == m) return key;
+    HashKey key;
     key.Mix(m);
-    if (!m) return;
-    // Shared materials are hashed once a frame; a second use only names it.
-    if (std::find(m_seen.begin(), m_seen.end(), m) != m_seen.end()) return;
-    m_seen.push_back(m);
     key.Mix(m->Version()); // the shader and every property
     key.Mix(m->renderQueue);
     for (const auto& [name, t] : m->Textures())
@@ -167,13 +172,17 @@ void FrameSignature::MixMaterial(HashKey& key, const Material* m)
             key.Mix(t->wrap);
         }
     }
+    m_seen.emplace_back(m, key.Value());
+    return key.Value();
 }
 
 uint64_t FrameSignature::Of(Engine& engine, const UiDrawData* ui, uint64_t settings)
 {
     HashKey key;
     m_seen.clear();
+    m_renderers.clear();
     m_animating = false;
+    ++m_calls;
     const ScreenState& screen = engine.Screen();
     key.Mix(settings);
     key.Mix(screen.width);
@@ -198,25 +207,31 @@ uint64_t FrameSignature::Of(Engine& engine, const UiDrawData* ui, uint64_t setti
         key.Mix(l->intensity);
         key.Mix(l->shadows);
     }
+    m_wholeKey = key.Value();
     for (const Renderer* r : engine.Renderers())
     {
-        key.Mix(r);
-        if (const auto* ps = dynamic_cast<const ParticleSystem*>(r); ps && ps->ParticleCount() > 0)
-            m_animating = true;
+        HashKey own;
+        own.Mix(r);
+        const auto* ps = dynamic_cast<const ParticleSystem*>(r);
+        const bool alive = ps && ps->ParticleCount() > 0;
+        m_animating = m_animating || alive;
         const SceneObject& obj = r->Object();
-        key.Mix(obj.Layer());
-        key.Mix(r->GetTransform().LocalToWorld());
-        key.Mix(r->sortingOrder);
-        key.Mix(r->castShadows);
-        key.Mix(r->receiveShadows);
+        own.Mix(obj.Layer());
+        own.Mix(r->GetTransform().LocalToWorld());
+        own.Mix(r->sortingOrder);
+        own.Mix(r->castShadows);
+        own.Mix(r->receiveShadows);
         for (const auto& m : r->sharedMaterials)
-            MixMaterial(key, m.get());
+            own.Mix(MaterialKey(m.get()));
         const auto* filter = obj.GetComponent<MeshFilter>();
         for (const Mesh* mesh : {filter ? filter->mesh.get() : nullptr, r->shadowMesh.get()})
         {
-            key.Mix(mesh);
-            if (mesh) key.Mix(mesh->Version());
+            own.Mix(mesh);
+            if (mesh) own.Mix(mesh->Version());
         }
+        key.Mix(own.Value());
+        // Live particles move every frame.
+        m_renderers.push_back({r, alive ? own.Value() ^ (m_calls * 0x9E3779B97F4A7C15ull) : own.Value()});
     }
     if (ui)
         for (const UiBatch& b : ui->batches)

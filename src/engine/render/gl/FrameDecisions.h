@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Engine;
@@ -32,6 +33,12 @@ public:
             m_key = (m_key ^ b[i]) * 1099511628211ull;
     }
     template <class T> void Mix(const T& value) { Mix(&value, sizeof value); }
+    /// A pointer mixes its address (which object it is).
+    template <class T> void Mix(T* pointer)
+    {
+        const auto address = reinterpret_cast<uintptr_t>(pointer);
+        Mix(&address, sizeof address);
+    }
     /// Faster for long runs of data: eight bytes a step. One changed word always changes the key.
     void MixWords(const void* data, size_t n);
     uint64_t Value() const { return m_key; }
@@ -51,6 +58,7 @@ struct ShadowScene
         Vec3 lightMin{0}, lightMax{0};     ///< its box in the light's view
     };
     std::vector<Caster> casters;
+    std::vector<Bounds> receivers; ///< world boxes of those that receive but cast nothing
     Vec3 lightMin{0}, lightMax{0}; ///< every caster and receiver, in the light's view
     bool any = false;              ///< false: nothing casts or receives; no shadows this frame
     uint64_t key = 0;              ///< changes whenever a shadow could look different
@@ -110,8 +118,21 @@ public:
     /// True when the last Of() found particles alive (such frames are always drawn).
     bool Animating() const { return m_animating; }
 
+    /// The last Of(), in parts: what changes every pixel at once (settings, screen, cameras,
+    /// lights), and the key of each renderer (its transform, layer, switches, materials and meshes;
+    /// live particles change it every frame).
+    struct RendererKey
+    {
+        const Renderer* renderer;
+        uint64_t key;
+    };
+    uint64_t WholeKey() const { return m_wholeKey; }
+    const std::vector<RendererKey>& Renderers() const { return m_renderers; }
+
 private:
-    void MixMaterial(HashKey& key, const Material* m);
-    std::vector<const Material*> m_seen; // materials already hashed this frame
+    uint64_t MaterialKey(const Material* m);
+    std::vector<std::pair<const Material*, uint64_t>> m_seen; // materials hashed this frame
+    std::vector<RendererKey> m_renderers;
+    uint64_t m_wholeKey = 0, m_calls = 0;
     bool m_animating = false;
 };

@@ -37,13 +37,23 @@ int GlFrameTarget::ClampSamples(int s) const
 
 bool GlFrameTarget::Begin(int w, int h, bool hasWindow, const std::function<Vec2i()>& drawableSize)
 {
+    const bool wasDirect = m_direct;
+    const int oldW = m_width, oldH = m_height;
+    m_madeNew = false;
     m_direct = CanDrawDirect(w, h, hasWindow, drawableSize);
-    if (!m_direct) return Ensure(w, h);
-    if (m_fbo) Free(); // the window holds the frame
-    m_width = w;
-    m_height = h;
-    m_samples = 0;
-    return true;
+    bool ok = true;
+    if (!m_direct)
+        ok = Ensure(w, h);
+    else
+    {
+        if (m_fbo) Free(); // the window holds the frame
+        m_width = w;
+        m_height = h;
+        m_samples = 0;
+    }
+    m_holds = ok && m_keptLast && wasDirect == m_direct && oldW == w && oldH == h && !m_madeNew;
+    m_keptLast = false;
+    return ok;
 }
 
 bool GlFrameTarget::Ensure(int w, int h)
@@ -51,6 +61,7 @@ bool GlFrameTarget::Ensure(int w, int h)
     int samples = ClampSamples(wantSamples);
     if (m_fbo && m_width == w && m_height == h && m_samples == samples) return true;
     Free();
+    m_madeNew = true;
     m_width = w;
     m_height = h;
     m_samples = samples;
@@ -116,16 +127,30 @@ bool GlFrameTarget::CanDrawDirect(int w, int h, bool hasWindow, const std::funct
     return m_windowDepthBits >= 16;
 }
 
-void GlFrameTarget::Finish(const std::function<void()>& present, const std::function<Vec2i()>& drawableSize)
+void GlFrameTarget::Finish(const std::function<void()>& present, const std::function<Vec2i()>& drawableSize,
+                           const std::function<bool(int, int, int, int)>& presentPart,
+                           const std::vector<PixelArea>& areas)
 {
     const int w = m_width, h = m_height;
     if (m_msaaFbo)
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        for (const PixelArea& a : areas)
+            glBlitFramebuffer(a.x0, a.y0, a.x1, a.y1, a.x0, a.y0, a.x1, a.y1, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
     }
-    if (present && m_direct)
+    m_keptLast = !m_direct;
+    if (m_direct && presentPart)
+    {
+        // The window's back buffer is never swapped: it keeps this frame for the next.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        bool shown = true;
+        for (const PixelArea& a : areas)
+            shown = presentPart(a.x0, a.y0, a.Width(), a.Height()) && shown;
+        m_keptLast = shown;
+    }
+    else if (present && m_direct)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         present();

@@ -4,6 +4,7 @@
 // size (multisampled when asked) that is resolved and copied to the window. Needs a current GL
 // context for its whole life.
 #include "engine/math/Math.h"
+#include "engine/render/gl/FrameDamage.h"
 
 #include <epoxy/gl.h>
 
@@ -24,8 +25,18 @@ public:
     bool Begin(int w, int h, bool hasWindow, const std::function<Vec2i()>& drawableSize);
     /// The frame buffer the frame's passes draw into.
     GLuint DrawFbo() const { return m_direct ? 0 : (m_msaaFbo ? m_msaaFbo : m_fbo); }
-    /// Resolves the frame and copies it into the window (when there is one, it is then presented).
-    void Finish(const std::function<void()>& present, const std::function<Vec2i()>& drawableSize);
+    /// Resolves the frame's `areas` and copies the frame into the window (when there is one, it is
+    /// then presented). Drawn straight into the window, `presentPart` (when given) shows only the
+    /// areas and keeps the window's frame for the next, instead of `present`.
+    void Finish(const std::function<void()>& present, const std::function<Vec2i()>& drawableSize,
+                const std::function<bool(int x, int y, int w, int h)>& presentPart,
+                const std::vector<PixelArea>& areas);
+    /// Does the frame buffer still hold the last frame finished (so a frame may redraw only a part
+    /// of it)? False after the buffers were made anew or the way of presenting changed.
+    bool HoldsLastFrame() const { return m_holds; }
+    bool Direct() const { return m_direct; }
+    /// The frame begun is not drawn after all: the frame buffer keeps what it held.
+    void Unused() { m_keptLast = m_holds; }
     /// Reads the last offscreen frame (RGBA, rows bottom to top, made opaque).
     bool Read(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
@@ -48,4 +59,7 @@ private:
     int m_maxSamples = 1;
     int m_windowDepthBits = -1; // of the window's own frame buffer; -1 not asked yet
     bool m_direct = false;      // this frame is drawn straight into the window
+    bool m_holds = false;       // the frame buffer holds the last frame finished
+    bool m_keptLast = false;    // the last frame kept its frame buffer (offscreen, or a partial present)
+    bool m_madeNew = false;     // this frame's buffers were made anew
 };

@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/GlFrameTarget.h"
 #include "engine/render/gl/GlPrograms.h"
@@ -48,6 +49,11 @@ struct GlRenderer::Impl
     uint64_t lastSignature = 0;
     bool drawnOnce = false;
     bool skipUnchanged = true;
+    bool partialRedraws = true;
+    FrameDamage damage;
+    std::vector<PixelArea> areas; // this frame's
+    std::vector<GlShadows::Footprint> footprints;
+    std::vector<CameraView> views;
 
     GlPrograms programs;
     GlState state;
@@ -84,13 +90,13 @@ struct GlRenderer::Impl
         particles.Create();
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              (void*)offsetof(ParticleVertex, position));
+                              GlOffset(offsetof(ParticleVertex, position)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              (void*)offsetof(ParticleVertex, uv));
+                              GlOffset(offsetof(ParticleVertex, uv)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              (void*)offsetof(ParticleVertex, color));
+                              GlOffset(offsetof(ParticleVertex, color)));
         glBindVertexArray(0);
         return true;
     }
@@ -270,9 +276,10 @@ struct GlRenderer::Impl
         glBindVertexArray(g->vao);
         const auto& s = g->submeshes[size_t(it.submesh)];
         if (n == 1)
-            glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset);
+            glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, GlOffset(size_t(s.offset)));
         else
-            glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset, GLsizei(n));
+            glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, GlOffset(size_t(s.offset)),
+                                    GLsizei(n));
         ++stats.drawCalls;
         stats.triangles += s.count / 3 * int(n);
         return n;
@@ -290,29 +297,98 @@ struct GlRenderer::Impl
         if (w <= 0 || h <= 0) return;
         ++cameraEpoch;
         glViewport(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, warmUp ? 1 : w, warmUp ? 1 : h);
-        state.SetDepthWrite(true);
-        if (cam.clear == CameraClear::SolidColor)
-        {
-            glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        else if (cam.clear == CameraClear::DepthOnly)
-            glClear(GL_DEPTH_BUFFER_BIT);
-
         builder.Build(view, engine.Renderers(), items, warmUp);
         stats.culled += builder.Culled();
         warmingUp = warmUp;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadow.active ? shadow.texture : 0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        for (size_t i = 0; i < items.size();)
-            i += DrawItemsAt(items, i, view);
+        glEnable(GL_SCISSOR_TEST);
+        const PixelArea viewport{x, y, x + w, y + h};
+        const std::vector<PixelArea> onePixel{{x, y, x + 1, y + 1}};
+        // Each area is drawn whole (cleared, then every item), so the areas, which do not
+        // overlap, may be drawn one after another.
+        for (const PixelArea& area : warmUp ? onePixel : areas)
+        {
+            const PixelArea s = area.Intersect(viewport);
+            if (s.Empty()) continue;
+            glScissor(s.x0, s.y0, s.Width(), s.Height());
+            state.SetDepthWrite(true);
+            if (cam.clear == CameraClear::SolidColor)
+            {
+                glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            else if (cam.clear == CameraClear::DepthOnly)
+                glClear(GL_DEPTH_BUFFER_BIT);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, shadow.active ? shadow.texture : 0);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            for (size_t i = 0; i < items.size();)
+                i += DrawItemsAt(items, i, view);
+        }
         glDisable(GL_SCISSOR_TEST);
+    }
+
+    /// Tells the damage what this frame draws: every renderer where the cameras show it, the
+    /// drop shadows when they were redrawn, and the UI.
+    void NameWhatIsDrawn(const std::vector<Camera*>& cameras, const UiDrawData* uiData)
+    {
+        views.clear();
+        for (const Camera* c : cameras)
+            views.push_back(CameraView::Of(*c));
+        // The pixels `world` covers through the cameras that show `layer` (-1: all of them).
+        auto box = [this](const Bounds& world, int layer, Vec2& lo, Vec2& hi)
+        {
+            lo = Vec2(3.0e38f);
+            hi = Vec2(-3.0e38f);
+            for (const CameraView& v : views)
+            {
+                if (layer >= 0 && (layer > 31 || !(v.cullingMask & (1u << uint32_t(layer))))) continue;
+                Vec2 a, b;
+                if (!FrameDamage::Project(v.viewProjection, v.pixels, world, a, b))
+                {
+                    a = Vec2(v.pixels.x, v.pixels.y);
+                    b = a + Vec2(v.pixels.width, v.pixels.height);
+                }
+                if (!(a.x <= b.x && a.y <= b.y)) continue;
+                lo = glm::min(lo, a);
+                hi = glm::max(hi, b);
+            }
+        };
+        for (const FrameSignature::RendererKey& rk : signatures.Renderers())
+        {
+            const Renderer& r = *rk.renderer;
+            Bounds world;
+            bool any = false;
+            if (const auto* ps = dynamic_cast<const ParticleSystem*>(&r))
+            {
+                any = ps->ParticleCount() > 0;
+                if (any) world = ps->WorldBounds();
+            }
+            else if (const auto* f = r.Object().GetComponent<MeshFilter>();
+                     f && f->mesh && f->mesh->VertexCount())
+            {
+                any = true;
+                world = TransformBounds(r.GetTransform().LocalToWorld(), f->mesh->GetBounds());
+            }
+            Vec2 lo(1), hi(0);
+            if (any) box(world, r.Object().Layer(), lo, hi);
+            damage.Item(FrameDamage::kScene, uint64_t(uintptr_t(&r)), rk.key, lo, hi);
+        }
+        if (shadows->Redrew())
+        {
+            shadows->Footprints(footprints);
+            for (const GlShadows::Footprint& f : footprints)
+            {
+                Vec2 lo, hi;
+                box(f.world, -1, lo, hi);
+                damage.Item(FrameDamage::kShadows, uint64_t(uintptr_t(f.caster)), f.key, lo, hi);
+            }
+        }
+        else
+            damage.Hold(FrameDamage::kShadows);
+        damage.Ui(uiData);
     }
 
     // ------------------------------------------------------------ the frame
@@ -352,6 +428,7 @@ struct GlRenderer::Impl
         settings.Mix(shadows->size);
         const uint64_t signature = signatures.Of(engine, uiData, settings.Value());
         const bool exposed = surface.exposed && surface.exposed();
+        if (exposed) damage.Forget();
         // A mask left behind a turning caster catches up in a later frame: that one is drawn.
         if (skipUnchanged && drawnOnce && !exposed && !signatures.Animating() && !shadow.behind &&
             signature == lastSignature)
@@ -373,12 +450,30 @@ struct GlRenderer::Impl
         shadow = {};
         if (light.shadows && (!cover.found || frame > 1))
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
+        const std::vector<Camera*> cameras = Camera::AllCameras();
+
+        // On a software rasteriser every pixel is shaded on the CPU: redraw only what changed,
+        // where the frame buffer still holds the rest. Behind the black overlay, all.
+        damage.Begin(w, h, signatures.WholeKey());
+        const bool keepsFrame = target->Direct() ? surface.presentPart && !screen.vsync : true;
+        if (!partialRedraws || !skipUnchanged || !software || !keepsFrame || !target->HoldsLastFrame() ||
+            cover.found)
+            damage.Whole();
+        NameWhatIsDrawn(cameras, uiData);
+        areas = damage.End();
+        if (areas.empty())
+        {
+            stats.skipped = true; // what changed is not in sight
+            target->Unused();
+            return;
+        }
+        for (const PixelArea& a : areas)
+            stats.pixels += a.Pixels();
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
         state.SetDepthWrite(true);
-        const std::vector<Camera*> cameras = Camera::AllCameras();
         // The first camera usually clears the whole frame itself; clearing before it too would
         // fill every pixel twice (a real cost on a software rasteriser).
         const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
@@ -386,7 +481,13 @@ struct GlRenderer::Impl
         if (!firstClearsAll && !cover.found)
         {
             glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            for (const PixelArea& a : areas)
+            {
+                glScissor(a.x0, a.y0, a.Width(), a.Height());
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            glDisable(GL_SCISSOR_TEST);
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
@@ -394,8 +495,9 @@ struct GlRenderer::Impl
         if (!cover.found || frame > 1)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        ui->Render(uiData, cover, target->Width(), target->Height(), stats);
-        target->Finish(surface.present, surface.drawableSize);
+        ui->Render(uiData, cover, target->Width(), target->Height(), areas, stats);
+        target->Finish(surface.present, surface.drawableSize,
+                       software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();
     }
 };
@@ -440,6 +542,16 @@ void GlRenderer::SetSkipUnchangedFrames(bool skip)
 void GlRenderer::RequestRedraw()
 {
     m->drawnOnce = false;
+    m->damage.Forget();
+}
+void GlRenderer::SetPartialRedraws(bool on)
+{
+    m->partialRedraws = on;
+    m->damage.Forget();
+}
+const std::vector<PixelArea>& GlRenderer::LastAreas() const
+{
+    return m->areas;
 }
 
 void GlRenderer::Render(Engine& engine)

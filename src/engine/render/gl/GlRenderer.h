@@ -13,12 +13,15 @@
 //
 // A frame that would look exactly like the last one drawn (FrameSignature: cameras, lights,
 // renderers, materials, meshes, UI) is skipped: not drawn, not presented; live particles always
-// draw. The main loop still paces skipped frames.
+// draw. The main loop still paces skipped frames. On a software rasteriser a frame that changed only
+// in places redraws and presents just those (FrameDamage), when the window keeps its back buffer
+// (GlSurface::presentPart) or the frame is kept offscreen.
 //
 // Meshes and textures are uploaded on first use and again when their Version() changes; GPU copies
 // of meshes and textures that no longer exist are freed every few seconds.
 #include "engine/render/IRenderer.h"
 #include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/FrameDamage.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +36,9 @@ struct GlSurface
     std::function<bool(int interval)> swapInterval; ///< 0 off, 1 on; false when refused
     std::function<Vec2i()> drawableSize;            ///< window size in pixels
     std::function<bool()> exposed; ///< true once after the window's contents were lost (redraw)
+    /// Shows a part of the back buffer (pixels, bottom-left origin) without swapping, so the back
+    /// buffer keeps the frame; empty when the window cannot (then every frame is drawn whole).
+    std::function<bool(int x, int y, int w, int h)> presentPart;
 };
 
 /// How the key light's shadows are made.
@@ -52,6 +58,7 @@ struct GlRendererStats
     int meshUploads = 0;
     int textureUploads = 0;
     int shadowRedraws = 0; ///< 0 when the shadow map of the last frame was reused
+    long long pixels = 0;  ///< pixels of the areas redrawn
     bool skipped = false;  ///< nothing visible changed: the frame was neither drawn nor presented
 };
 
@@ -91,8 +98,13 @@ public:
     bool LastFrameDrawn() const override;
     /// On (the default): a frame that would show what the last one showed is not drawn.
     void SetSkipUnchangedFrames(bool skip);
-    /// The next frame is drawn whatever it shows.
+    /// The next frame is drawn whatever it shows, all of it.
     void RequestRedraw();
+    /// On (the default) on a software rasteriser: a frame redraws and presents only the areas that
+    /// changed (FrameDamage) when the window, or the kept frame, still holds the rest.
+    void SetPartialRedraws(bool on);
+    /// The areas the last frame drew (one over the whole frame when it drew all).
+    const std::vector<PixelArea>& LastAreas() const;
 
 private:
     struct Impl;

@@ -167,15 +167,16 @@ void GlResourceCache::Upload(const Mesh& mesh, GpuMesh& g)
         g.ibo = s.ibo;
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              (void*)offsetof(MeshVertex, position));
+                              GlOffset(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              (void*)offsetof(MeshVertex, normal));
+                              GlOffset(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              GlOffset(offsetof(MeshVertex, uv)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              (void*)offsetof(MeshVertex, color));
+                              GlOffset(offsetof(MeshVertex, color)));
     }
     else
     {

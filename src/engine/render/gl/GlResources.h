@@ -30,6 +30,12 @@ struct GpuMesh
     int lastUsedFrame = 0;
 };
 
+/// A byte offset into the bound buffer, the way GL's pointer arguments take it.
+inline const void* GlOffset(size_t bytes)
+{
+    return reinterpret_cast<const void*>(bytes); // NOLINT(performance-no-int-to-ptr): GL's own convention
+}
+
 /// A vertex array with its own vertex and index buffers, rewritten from the start every frame.
 struct GlStream
 {

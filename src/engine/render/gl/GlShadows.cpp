@@ -37,6 +37,8 @@ const ShadowsOfFrame& GlShadows::Render(Engine& engine, Vec3 direction, bool sof
     m_frame.soft = false;
     m_frame.texture = 0;
     m_frame.behind = false;
+    m_redrew = true; // unless the shadows drawn before still hold (below)
+    m_scene.casters.clear();
     if (size <= 0) return m_frame;
     // Fit the light's box around every opaque lit object that casts or receives a shadow.
     HashKey settings;
@@ -52,6 +54,8 @@ const ShadowsOfFrame& GlShadows::Render(Engine& engine, Vec3 direction, bool sof
         settings.Value());
     if (!m_scene.any) return m_frame;
     const Mat4 lightView = ShadowScene::LightView(direction);
+    m_lightView = lightView;
+    m_redrew = false;
     m_frame.soft = soft;
     if (soft)
         RenderMask(lightView, m_scene.lightMin, m_scene.lightMax, frame, stats);
@@ -104,6 +108,9 @@ void GlShadows::RenderMap(const Mat4& lightView, Vec3 mn, Vec3 mx, GlRendererSta
     mx += pad;
     Mat4 proj = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f);
     m_frame.lightViewProjection = proj * lightView;
+    m_regionMin = mn;
+    m_regionMax = mx;
+    m_redrew = true;
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_mapFbo);
     glViewport(0, 0, size, size);
@@ -149,8 +156,8 @@ void GlShadows::DrawCasters(GlProgram& p, GlRendererStats& stats)
             for (const auto& s : g->submeshes)
                 if (s.count)
                 {
-                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, (void*)s.offset,
-                                            GLsizei(n));
+                    glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
+                                            GlOffset(size_t(s.offset)), GLsizei(n));
                     ++stats.drawCalls;
                 }
         }
@@ -211,6 +218,9 @@ void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, G
         glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.0f, mx.z + 1.0f) * lightView;
     m_maskViewProjection = m_frame.lightViewProjection;
     m_maskSchedule.Drawn(m_scene.key, boxes, frame);
+    m_regionMin = mn;
+    m_regionMax = mx;
+    m_redrew = true;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -284,4 +294,78 @@ void GlShadows::DrawSilhouettes(GlProgram& p, GlRendererStats& stats)
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     ++stats.drawCalls;
+}
+
+void GlShadows::Footprints(std::vector<Footprint>& out) const
+{
+    out.clear();
+    if (!m_frame.active) return;
+    const Mat4 toWorld = glm::inverse(m_lightView);
+    const Vec3 along = Vec3(toWorld * Vec4(0, 0, 1, 0)); // the way the light travels, in the world
+    // The blur reaches a few mask texels (the depth map's filtered tap less), in the light's view.
+    const Vec3 region = m_regionMax - m_regionMin;
+    const float reach = std::max(region.x, region.y) * 5.0f / float(kMaskSize);
+    HashKey common;
+    common.Mix(m_regionMin);
+    common.Mix(m_regionMax);
+    common.Mix(m_frame.soft);
+    for (const ShadowScene::Caster& c : m_scene.casters)
+    {
+        const Mat4& model = c.renderer->GetTransform().LocalToWorld();
+        HashKey key = common;
+        key.Mix(model);
+        key.Mix(c.mesh->get());
+        key.Mix((*c.mesh)->Version());
+        Bounds world;
+        if (!m_frame.soft)
+        {
+            // A depth map shades every lit surface: from the caster along the light past everything.
+            const Vec3 a(c.lightMin.x - reach, c.lightMin.y - reach, c.lightMin.z),
+                b(c.lightMax.x + reach, c.lightMax.y + reach, std::max(c.lightMax.z, m_regionMax.z));
+            world = TransformBounds(toWorld, Bounds::FromMinMax(a, b));
+            out.push_back({c.renderer, key.Value(), world});
+            continue;
+        }
+        // Drop shadows fall only on the receivers. The corners of the caster's box, carried along
+        // the light to both faces of a receiver's thinnest side, bound what its shadow can reach
+        // in that receiver; the blur widens it.
+        const Bounds local = (*c.mesh)->GetBounds();
+        Vec3 corners[8];
+        for (int k = 0; k < 8; ++k)
+            corners[k] = Math::MultiplyPoint3x4(
+                model,
+                local.center + local.extents * Vec3((k & 1) ? 1 : -1, (k & 2) ? 1 : -1, (k & 4) ? 1 : -1));
+        bool any = false;
+        Vec3 mn(0), mx(0);
+        for (const Bounds& r : m_scene.receivers)
+        {
+            const Vec3 rmin = r.Min() - Vec3(1e-3f), rmax = r.Max() + Vec3(1e-3f);
+            const Vec3 size = rmax - rmin;
+            const int axis = size.x <= size.y && size.x <= size.z ? 0 : (size.y <= size.z ? 1 : 2);
+            Vec3 pmin = rmin, pmax = rmax;
+            if (std::abs(along[axis]) > 0.05f)
+            {
+                pmin = Vec3(3.0e38f);
+                pmax = Vec3(-3.0e38f);
+                for (const Vec3& p : corners)
+                    for (const float face : {rmin[axis], rmax[axis]})
+                    {
+                        const Vec3 q = p + along * ((face - p[axis]) / along[axis]);
+                        pmin = glm::min(pmin, q);
+                        pmax = glm::max(pmax, q);
+                    }
+                // A light-space distance lands at most 1 / |cos| longer on the face.
+                Vec3 widen(reach / std::abs(along[axis]));
+                widen[axis] = 0;
+                pmin = glm::max(pmin - widen, rmin);
+                pmax = glm::min(pmax + widen, rmax);
+            }
+            if (!(pmin.x <= pmax.x && pmin.y <= pmax.y && pmin.z <= pmax.z)) continue;
+            mn = any ? glm::min(mn, pmin) : pmin;
+            mx = any ? glm::max(mx, pmax) : pmax;
+            any = true;
+        }
+        if (!any) continue; // falls on nothing
+        out.push_back({c.renderer, key.Value(), Bounds::FromMinMax(mn, mx)});
+    }
 }

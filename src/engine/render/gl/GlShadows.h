@@ -40,6 +40,20 @@ public:
     const ShadowsOfFrame& Render(Engine& engine, Vec3 direction, bool soft, int frame,
                                  GlRendererStats& stats);
     const ShadowsOfFrame& Current() const { return m_frame; }
+
+    /// Where a caster's shadow may fall: its box from the light swept along the light past every
+    /// receiver, widened by the blur, as a world box; `key` changes with all the shadow depends on.
+    struct Footprint
+    {
+        const Renderer* caster;
+        uint64_t key;
+        Bounds world;
+    };
+    /// True when the last Render drew the shadows afresh (or there are none any more): only then
+    /// do the shadows on screen change.
+    bool Redrew() const { return m_redrew; }
+    /// The casters' footprints as the last Render drew them (none when no shadow is drawn).
+    void Footprints(std::vector<Footprint>& out) const;
     /// Square depth map size; 0 switches shadows off (both techniques).
     int size = 1536;
 
@@ -58,6 +72,9 @@ private:
     ShadowScene m_scene;
     MaskSchedule m_maskSchedule;
     Mat4 m_maskViewProjection{1};
+    bool m_redrew = false;
+    Mat4 m_lightView{1};
+    Vec3 m_regionMin{0}, m_regionMax{0}; // what the map or mask covers, in the light's view
 
     GLuint m_mapFbo = 0, m_mapTexture = 0;
     int m_mapBuilt = 0;      // size of the depth map texture made so far

@@ -10,11 +10,11 @@ GlUiPass::GlUiPass(GlPrograms& programs, GlState& state, GlResourceCache& cache)
 {
     m_stream.Create();
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, position));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 }
 
@@ -23,7 +23,8 @@ GlUiPass::~GlUiPass()
     m_stream.Destroy();
 }
 
-void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h, GlRendererStats& stats)
+void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h,
+                      const std::vector<PixelArea>& areas, GlRendererStats& stats)
 {
     if (!data || data->batches.empty()) return;
     glViewport(0, 0, w, h);
@@ -63,29 +64,31 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     if (m_ranges.empty()) return;
     m_stream.Upload(m_vertices.data(), m_vertices.size() * sizeof(UiVertex), m_indices.data(),
                     m_indices.size() * sizeof(uint32_t));
-    for (const Range& r : m_ranges)
-    {
-        const UiBatch& b = data->batches[r.batch];
-        m_state.Use(m_programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)]);
-        if (b.texture)
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelArea& area : areas)
+        for (const Range& r : m_ranges)
         {
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
-            glActiveTexture(GL_TEXTURE0);
+            const UiBatch& b = data->batches[r.batch];
+            PixelArea clip = area;
+            if (b.hasClip)
+                clip =
+                    clip.Intersect({int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),
+                                    int(std::floor(b.clip.x)) + std::max(0, int(std::ceil(b.clip.width))),
+                                    int(std::floor(b.clip.y)) + std::max(0, int(std::ceil(b.clip.height)))});
+            if (clip.Empty()) continue;
+            m_state.Use(m_programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)]);
+            if (b.texture)
+            {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
+                glActiveTexture(GL_TEXTURE0);
+            }
+            glScissor(clip.x0, clip.y0, clip.Width(), clip.Height());
+            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                                     GlOffset(r.first * sizeof(uint32_t)), r.baseVertex);
+            ++stats.drawCalls;
+            stats.triangles += int(r.count / 3);
         }
-        if (b.hasClip)
-        {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),
-                      std::max(0, int(std::ceil(b.clip.width))), std::max(0, int(std::ceil(b.clip.height))));
-        }
-        else
-            glDisable(GL_SCISSOR_TEST);
-        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
-                                 (void*)(r.first * sizeof(uint32_t)), r.baseVertex);
-        ++stats.drawCalls;
-        stats.triangles += int(r.count / 3);
-    }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }

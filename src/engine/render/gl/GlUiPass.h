@@ -2,6 +2,7 @@
 // The UI pass: the UI toolkit's draw data over the frame, in screen pixels, alpha blended, each
 // batch with its texture and clip. Every batch's vertices and indices go up in one upload each;
 // the batches then draw from their ranges. Needs a current GL context for its whole life.
+#include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
@@ -19,8 +20,10 @@ public:
     GlUiPass(const GlUiPass&) = delete;
     GlUiPass& operator=(const GlUiPass&) = delete;
 
-    /// Draws `data` into the bound frame of `width` x `height`, from `cover` on when it was found.
-    void Render(const UiDrawData* data, const UiCover& cover, int width, int height, GlRendererStats& stats);
+    /// Draws `data` into the bound frame of `width` x `height`, from `cover` on when it was found,
+    /// inside each of `areas` (they do not overlap).
+    void Render(const UiDrawData* data, const UiCover& cover, int width, int height,
+                const std::vector<PixelArea>& areas, GlRendererStats& stats);
 
 private:
     struct Range
