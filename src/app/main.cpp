@@ -317,6 +317,11 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    if (const std::string why = EditorSessionFailure(); !why.empty())
+    {
+        std::fprintf(stderr, "joinwright: the built-in designer stopped short: %s\n", why.c_str());
+        status = 1;
+    }
     EndGameSession();
     if (opt.stats)
     {

@@ -1,6 +1,7 @@
 // The editors register their scenes here.
 #include "editor/EditorLayer.h"
 
+#include "editor/BoardEditor/BoardEditorAutoplay.h"
 #include "editor/BoardEditor/BoardEditorScene.h"
 #include "editor/BoardEditor/LevelEditor.h"
 #include "editor/PuzzleEditor/PuzzleEditorAutoplay.h"
@@ -29,6 +30,16 @@ bool EditorSessionFinished()
 {
     const auto* puzzle = Tollendal::Joinwright::Editor::PuzzleEditorSession::Current();
     return BoardEditorSessionFinished() || (puzzle && puzzle->m_Finished);
+}
+
+std::string EditorSessionFailure()
+{
+    if (!BoardEditorAutoplay::SessionFailure().empty()) return BoardEditorAutoplay::SessionFailure();
+    if (const auto* puzzle = Tollendal::Joinwright::Editor::PuzzleEditorSession::Current())
+        if (const auto* designer =
+                puzzle->Object().GetComponent<Tollendal::Joinwright::Editor::PuzzleEditorAutoplay>())
+            return designer->m_Failure;
+    return {};
 }
 
 bool EditorOwnsEscape()

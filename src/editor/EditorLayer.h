@@ -15,6 +15,9 @@ struct EditorRunOptions
 void BeginEditorSession(const EditorRunOptions& options);
 /// True once an editor's built-in designer has finished (the program then exits).
 bool EditorSessionFinished();
+/// Why an editor's built-in designer stopped short of its whole session ("" when it did it all or
+/// none ran); the program then exits with status 1.
+std::string EditorSessionFailure();
 /// True while an editor handles Escape itself (a board play test returns to the editor on Escape).
 bool EditorOwnsEscape();
 /// Plays the saved board NAME instead of the level records (--board-level). False with `error` set

@@ -16,6 +16,7 @@ namespace
 struct Statics
 {
     bool finished = false;
+    std::string failure; ///< why the session did not do all it should ("" when it did)
     std::vector<std::string> journal;
 };
 Statics& S()
@@ -45,6 +46,38 @@ float AngleDelta(float a, float b)
 bool BoardEditorAutoplay::SessionFinished()
 {
     return S().finished;
+}
+
+const std::string& BoardEditorAutoplay::SessionFailure()
+{
+    return S().failure;
+}
+
+void BoardEditorAutoplay::Fail(const std::string& why)
+{
+    Note(why);
+    if (S().failure.empty()) S().failure = why;
+    Log::Error("Board editor autoplay: " + why);
+}
+
+Routine BoardEditorAutoplay::Reveal(std::string widget)
+{
+    // A panel too short for its list (a small window) is scrolled, as a person would: down, then up.
+    const std::string panel = widget.substr(0, widget.find('/'));
+    auto shown = [&]
+    {
+        const EditorUi* ui = EditorUi::Current();
+        const auto item = ui ? ui->ItemRect(widget) : std::nullopt;
+        const auto inside = ui ? ui->ItemRect(panel) : std::nullopt;
+        return item && (!inside || (inside->Contains(item->Center() - Vec2(0, item->height * 0.4f)) &&
+                                    inside->Contains(item->Center() + Vec2(0, item->height * 0.4f))));
+    };
+    for (int i = 0; i < 60 && !shown(); ++i)
+    {
+        if (auto at = m_Driver->Find(panel)) m_Driver->MoveTo(*at);
+        Engine::Get().Input().Scroll(i < 30 ? -1.0f : 1.0f);
+        co_await Pause(1);
+    }
 }
 
 const std::vector<std::string>& BoardEditorAutoplay::LastJournal()
@@ -91,16 +124,18 @@ Vec2 BoardEditorAutoplay::ScreenAt(Vec2 boardXZ) const
 
 Routine BoardEditorAutoplay::Pause(int frames)
 {
-    if (m_Headless)
+    const float pace = m_Headless ? 0.0f : EditorUiDriver::DesignerPace();
+    if (pace <= 0)
         for (int i = 0; i < frames; ++i)
             co_await NextFrame{};
     else
-        co_await WaitSeconds{0.12f * float(frames)};
+        co_await WaitSeconds{0.12f * pace * float(frames)};
 }
 
 Routine BoardEditorAutoplay::Click(std::string widget)
 {
-    if (!m_Driver->PointAt(widget)) Note("missing widget " + widget);
+    co_await Reveal(widget);
+    if (!m_Driver->PointAt(widget)) Fail("missing widget " + widget);
     co_await Pause();
     m_Driver->Press(0);
     co_await Pause(1);
@@ -135,7 +170,8 @@ Routine BoardEditorAutoplay::DragOnBoard(Vec2 from, Vec2 to, int button)
 
 Routine BoardEditorAutoplay::DragFromPalette(std::string widget, Vec2 to)
 {
-    if (!m_Driver->PointAt(widget)) Note("missing widget " + widget);
+    co_await Reveal(widget);
+    if (!m_Driver->PointAt(widget)) Fail("missing widget " + widget);
     const auto from = m_Driver->Find(widget);
     co_await Pause();
     m_Driver->Press(0);
@@ -167,7 +203,7 @@ Routine BoardEditorAutoplay::DragScrewTo(Vec2 to)
     const Camera* cam = Camera::Main();
     if (!spawner || !cam)
     {
-        Note("no screw source");
+        Fail("no screw source");
         co_return;
     }
     const Vec3 s = cam->WorldToScreenPoint(spawner->GetTransform().Position());
@@ -203,6 +239,7 @@ Routine BoardEditorAutoplay::_Session()
     Note("pieces " + std::to_string(pieces.size()));
     if (pieces.size() != 2)
     {
+        Fail("expected 2 pieces on the board, found " + std::to_string(pieces.size()));
         S().finished = true;
         co_return;
     }
@@ -310,7 +347,7 @@ Routine BoardEditorAutoplay::_Session()
     }
     if (LevelEditor::IsPlayTesting())
     {
-        Note("play test timed out: Escape");
+        Fail("play test timed out: Escape");
         Engine::Get().Input().TapKey(Key::Escape);
         co_await Pause(2);
     }
@@ -322,6 +359,9 @@ Routine BoardEditorAutoplay::_Session()
     auto stored = BoardLevelIO::Load(name, error);
     auto now = e.Validator()->CreateLevelSetup(name);
     Note(std::string("reload ") + (stored && now && *stored == *now ? "matches" : "differs " + error));
+    if (e.PlayTestsDone() <= done || e.Mode() != LevelEditor::EEditMode::Default)
+        Fail("the editor did not resume");
+    if (!(stored && now && *stored == *now)) Fail("the saved board does not read back as the board");
     co_await Pause(4);
     S().finished = true;
 }

@@ -28,6 +28,8 @@ public:
     void Start() override;
     void OnDestroy() override;
     static bool SessionFinished();
+    /// Why the last session did not do all it should ("" when it did).
+    static const std::string& SessionFailure();
     /// The journal of the last session (kept after the session's objects are gone).
     static const std::vector<std::string>& LastJournal();
 
@@ -42,6 +44,8 @@ private:
     Routine ClickOnBoard(Vec2 at, int button);
     Vec2 ScreenAt(Vec2 boardXZ) const;
     void Note(const std::string& line);
+    void Fail(const std::string& why);
+    Routine Reveal(std::string widget);
 
     LevelEditor* m_Editor = nullptr;
     std::unique_ptr<EditorUiDriver> m_Driver;

@@ -3,6 +3,24 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <cstdlib>
+#include <string>
+
+float EditorUiDriver::DesignerPace()
+{
+    const char* text = std::getenv("JOINWRIGHT_EDITOR_PACE");
+    if (!text || !*text) return 1.0f;
+    char* end = nullptr;
+    const float pace = std::strtof(text, &end);
+    if (*end != '\0' || !(pace >= 0.0f && pace <= 10.0f))
+    {
+        Log::Warning(Cat("JOINWRIGHT_EDITOR_PACE=", text,
+                         " is not a factor from 0 to 10; the designers keep a person's pace"));
+        return 1.0f;
+    }
+    return pace;
+}
+
 std::optional<Vec2> EditorUiDriver::Find(const std::string& path) const
 {
     if (auto r = m_ui.ItemRect(path)) return r->Center();

@@ -45,6 +45,10 @@ public:
     /// Holds the modifiers, taps the key, releases the modifiers (two frames).
     void Shortcut(Key key, std::initializer_list<Key> modifiers = {});
 
+    /// The built-in designers' pace in a window, as a factor of a person's pauses: 1 unless
+    /// JOINWRIGHT_EDITOR_PACE says otherwise (0: no pauses, every frame drawn; for checks).
+    static float DesignerPace();
+
 private:
     Engine& m_engine;
     EditorUi& m_ui;

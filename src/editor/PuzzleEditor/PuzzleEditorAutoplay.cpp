@@ -100,14 +100,15 @@ Routine PuzzleEditorAutoplay::Run()
     Engine& engine = Engine::Get();
     EditorUiDriver drive(engine, *ui);
     const Handle<PuzzleEditorSession> session(s);
-    const float pause = m_Headless ? 0.0f : 0.35f; // a person's pace in a window
+    const float pace = m_Headless ? 0.0f : EditorUiDriver::DesignerPace();
+    const float pause = 0.35f * pace; // a person's pace in a window
     std::string failure;
 
     // One click: the pointer glides there (in a window), presses and releases.
     auto glideTo = [&](Vec2 to) -> Routine
     {
         const Vec2 from = engine.Input().PointerPosition();
-        const int steps = m_Headless ? 1 : 12;
+        const int steps = pace > 0 ? 12 : 1;
         for (int i = 1; i <= steps; ++i)
         {
             drive.MoveTo(from + (to - from) * (float(i) / float(steps)));
@@ -147,7 +148,7 @@ Routine PuzzleEditorAutoplay::Run()
         co_await NextFrame{};
         drive.Press(0);
         co_await NextFrame{};
-        const int steps = m_Headless ? 4 : 20;
+        const int steps = pace > 0 ? 20 : 4;
         for (int i = 1; i <= steps; ++i)
         {
             drive.MoveTo(from + (to - from) * (float(i) / float(steps)));

@@ -305,7 +305,12 @@ void AddPuzzleEditorPanels(EditorUi& ui, PuzzleEditorSession& session)
     EditorPanelDesc work{"Puzzle editor", {float(screen.width) - side, 0}, {side, 430}};
     work.pinned = true;
     work.visible = notPlaying;
-    work.layout = [side](EditorPanelDesc& d, Vec2 w) { d.position = {std::max(0.0f, w.x - side), 0}; };
+    // While pieces are arranged there is no 3D preview below the panel: the panel takes the column.
+    work.layout = [side, h](EditorPanelDesc& d, Vec2 w)
+    {
+        d.position = {std::max(0.0f, w.x - side), 0};
+        d.size.y = h && h->m_Editor && h->m_Editor->IsArranging() ? w.y : 430.0f;
+    };
     ui.AddPanel(work, s, [s](EditorUi& u) { DrawWorkflow(u, *s); });
 
     EditorPanelDesc chooser{

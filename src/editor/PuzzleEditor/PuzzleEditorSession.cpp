@@ -62,9 +62,14 @@ void PuzzleEditorSession::Start()
             });
     if (OutlineTracer* t = m_Tracer.Get())
         t->m_OnNewTracePoints.push_back(
-            [self](const std::vector<Vec2>&, float)
+            [self](const std::vector<Vec2>& points, float)
             {
-                if (PuzzleEditorSession* s = self.Get()) s->FitCanvas();
+                PuzzleEditorSession* s = self.Get();
+                if (!s) return;
+                s->FitCanvas();
+                // The picture's hint is done with; the status line follows the work.
+                if (!points.empty())
+                    s->Say(Cat("Traced ", points.size(), " points: thin or refine them, then cut"));
             });
     if (VectorObjectEditor* v = m_VectorEditor.Get())
         v->m_OnMessage.push_back(

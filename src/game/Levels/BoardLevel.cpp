@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "game/Levels/PolygonUnion.h"
 #include "game/Levels/WoodPieces.h"
 
 #include <nlohmann/json.hpp>
@@ -358,7 +359,16 @@ std::shared_ptr<PuzzleLevelData> ToPuzzleLevel(const BoardLevelSetup& setup, std
         all.insert(all.end(), piece.m_Points.begin(), piece.m_Points.end());
         puzzle->m_Pieces.push_back(std::move(piece));
     }
-    puzzle->m_MasterObject.m_Points = ConvexHull(all);
+    // The finished object is the outline of the pieces as they lie. Pieces that do not all hang
+    // together (or touch only at a corner) have no one outline: their convex hull stands in.
+    std::vector<std::vector<Vec2>> outlines;
+    for (const auto& piece : puzzle->m_Pieces)
+        outlines.push_back(piece.m_Points);
+    PolygonUnion::Outlines united = PolygonUnion::Union(outlines);
+    if (united.outer.size() == 1)
+        puzzle->m_MasterObject.m_Points = std::move(united.outer.front());
+    else
+        puzzle->m_MasterObject.m_Points = ConvexHull(all);
     auto data = std::make_shared<PuzzleLevelData>();
     data->name = setup.m_Name;
     data->m_PuzzleObject = puzzle;

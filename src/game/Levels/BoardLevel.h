@@ -81,8 +81,9 @@ namespace BoardLevelPlay
 {
 /// The level record the game plays for a board: each piece's polygon turned and flipped as on the
 /// board and placed at its offset (scale 1, piece offsets zero, so the finished object is the board
-/// as laid out), its screws where they lie on the board, and the convex hull of all pieces as the
-/// master outline. nullptr with `error` when a piece names a wood piece that does not exist or the
+/// as laid out), its screws where they lie on the board, and the outline of the pieces together
+/// (their union, holes filled) as the master outline, or their convex hull when they do not hang
+/// together. nullptr with `error` when a piece names a wood piece that does not exist or the
 /// board has no piece.
 std::shared_ptr<PuzzleLevelData> ToPuzzleLevel(const BoardLevelSetup& setup, std::string& error);
 } // namespace BoardLevelPlay

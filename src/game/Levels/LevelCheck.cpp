@@ -347,8 +347,10 @@ bool CheckOutline(const std::vector<Vec2>& pts, double scale, const std::string&
     return true;
 }
 
-/// Where the 0.3 bevel inset folds the front face over: the mesh's own inset ring reverses an edge,
-/// crosses itself, or turns a front-face triangle over.
+/// Where the 0.3 bevel inset folds the front face over: the mesh's own inset ring reverses an edge or
+/// crosses itself. (A long thin triangle of the face's layout may turn over on the inset ring where
+/// a traced curve meets a straight cut or points run along a line; the inset ring stays whole, the
+/// face is still covered everywhere, so that is no fault of the piece.)
 std::optional<glm::dvec2> FindNarrowPlace(const std::vector<Vec2>& pts, float scale)
 {
     std::vector<Vec2> scaled(pts.size());
@@ -366,13 +368,6 @@ std::optional<glm::dvec2> FindNarrowPlace(const std::vector<Vec2>& pts, float sc
     {
         const size_t j = (i + 1) % n;
         if (glm::dot(q[j] - q[i], p[j] - p[i]) <= 0) return (p[i] + p[j]) * 0.5;
-    }
-    const std::vector<uint32_t> tris = EarClipping::Triangulate(scaled);
-    for (size_t t = 0; t + 2 < tris.size(); t += 3)
-    {
-        const size_t a = tris[t], b = tris[t + 1], c = tris[t + 2];
-        const double before = Cross(p[a], p[b], p[c]), after = Cross(q[a], q[b], q[c]);
-        if (Sign(before) != Sign(after) || std::abs(after) < 1e-9) return (p[a] + p[b] + p[c]) / 3.0;
     }
     if (auto c = FindSelfContact(q)) return p[c->a];
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "game/Levels/BoardLevel.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "game/Levels/LevelCheck.h"
 #include "game/Levels/WoodPieces.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +217,48 @@ TEST_F(BoardLevelTest, BoardNamingAMissingPieceIsNotPlayed)
     EXPECT_FALSE(BoardLevelPlay::ToPuzzleLevel(s, error));
     EXPECT_NE(error.find("piece 2"), std::string::npos) << error;
     EXPECT_NE(error.find("Retired_Piece"), std::string::npos) << error;
+}
+
+TEST_F(BoardLevelTest, FinishedObjectIsTheOutlineOfThePiecesAsTheyLie)
+{
+    auto masterArea = [](const std::vector<Vec2>& m)
+    {
+        float area = 0;
+        for (size_t i = 0; i < m.size(); ++i)
+            area += 0.5f * (m[i].x * m[(i + 1) % m.size()].y - m[(i + 1) % m.size()].x * m[i].y);
+        return area;
+    };
+    // Three squares in an L, one of them turned a quarter: their hull would add the corner between
+    // the arms (area 14); the outline is the L itself (area 12, six corners).
+    BoardLevelSetup l;
+    l.m_Name = "L";
+    l.m_Planks.push_back({"Square", {0, 0}, {0, 0, 0}, {{0, 0}}});
+    l.m_Planks.push_back({"Square", {2, 0}, {0, 90, 0}, {{2, 0}}});
+    l.m_Planks.push_back({"Square", {0, 2}, {0, 0, 0}, {{0, 2}}});
+    std::string error;
+    auto record = BoardLevelPlay::ToPuzzleLevel(l, error);
+    ASSERT_TRUE(record) << error;
+    const auto& master = record->m_PuzzleObject->m_MasterObject.m_Points;
+    EXPECT_EQ(master.size(), 6u);
+    EXPECT_NEAR(masterArea(master), 12.0f, 1e-3);
+    EXPECT_TRUE(LevelCheck::CheckOutlineShape(master, 1.0f, "the L").empty());
+
+    // Overlapping planks: the outline of what they cover together.
+    BoardLevelSetup cross;
+    cross.m_Name = "Crossed";
+    cross.m_Planks.push_back({"Square", {0, 0}, {0, 0, 0}, {{0, 0}}});
+    cross.m_Planks.push_back({"Square", {1, 1}, {0, 0, 0}, {{1, 1}}});
+    record = BoardLevelPlay::ToPuzzleLevel(cross, error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->m_PuzzleObject->m_MasterObject.m_Points.size(), 8u);
+    EXPECT_NEAR(masterArea(record->m_PuzzleObject->m_MasterObject.m_Points), 7.0f, 1e-3);
+
+    // Pieces apart have no one outline: the hull holds them both.
+    BoardLevelSetup apart;
+    apart.m_Name = "Apart";
+    apart.m_Planks.push_back({"Square", {-3, 0}, {0, 0, 0}, {{-3, 0}}});
+    apart.m_Planks.push_back({"Square", {3, 0}, {0, 0, 0}, {{3, 0}}});
+    record = BoardLevelPlay::ToPuzzleLevel(apart, error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_NEAR(masterArea(record->m_PuzzleObject->m_MasterObject.m_Points), 16.0f, 1e-3);
 }

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,34 @@ TEST(LevelToolTest, ShippedSetPassesTheCheck)
     ASSERT_EQ(DefaultStartOrder().size(), 10u);
     for (const std::string& name : DefaultStartOrder())
         EXPECT_TRUE(fs::exists(ShippedAssets() + "/PuzzleLevels/" + name + ".json")) << name;
+}
+
+TEST(LevelToolTest, CurvesCutStraightThroughSeveralPointsPass)
+{
+    // A disc of 60 points cut along its diameter with five clicks in a row, as a designer cuts a
+    // traced picture: nothing of it is narrow, so the check passes.
+    PuzzleLevelData r;
+    r.name = "Halves";
+    r.m_PuzzleObject = std::make_shared<PuzzleEditor::PuzzleObject>();
+    auto& p = *r.m_PuzzleObject;
+    std::vector<Vec2> disc;
+    for (int i = 0; i < 60; ++i)
+        disc.emplace_back(3.0f * std::cos(float(i) * 6.2831853f / 60),
+                          3.0f * std::sin(float(i) * 6.2831853f / 60));
+    p.m_MasterObject.m_Points = disc;
+    std::vector<Vec2> upper(disc.begin(), disc.begin() + 31), lower(disc.begin() + 30, disc.end());
+    lower.push_back(disc[0]);
+    for (float x : {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f})
+    {
+        upper.emplace_back(x, 0.0f);
+        lower.emplace_back(-x, 0.0f);
+    }
+    p.m_Pieces = {PuzzleEditor::VectorObject(upper), PuzzleEditor::VectorObject(lower)};
+    p.m_Pieces[0].m_Offset = {0, 0.5f};
+    p.m_Pieces[0].m_ScrewPositions = {{0, 1.5f}};
+    p.m_Pieces[1].m_Offset = {0, -0.5f};
+    p.m_Pieces[1].m_ScrewPositions = {{0, -1.5f}};
+    EXPECT_EQ(LevelCheck::Check(r), std::vector<std::string>{});
 }
 
 TEST(LevelToolTest, CheckNamesEachBrokenRecordsProblem)
