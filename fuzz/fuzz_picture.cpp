@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -18,6 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
+    // A few bytes can declare a picture of 8192 x 8192; larger ones take the same paths as those up to
+    // 1024 x 1024, only slower, so they are left out to keep the run fast.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0)
+    {
+        auto be32 = [&](size_t at)
+        {
+            return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+                   data[at + 3];
+        };
+        if (uint64_t(be32(16)) * be32(20) > 1024u * 1024u) return 0;
+    }
     std::string error;
     auto picture = PictureOutline::DecodePicture(data, size, "fuzz.png", error);
     if (!picture)

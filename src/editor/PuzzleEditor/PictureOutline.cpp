@@ -39,10 +39,16 @@ uint32_t BigEndian32(const uint8_t* p)
 // reader copies each chunk's data into a buffer it has not made yet when the first one is empty,
 // which is undefined behaviour. Answers an empty string when there is none to drop (or the bytes
 // are no PNG, which the reader then refuses).
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool IsPng(const uint8_t* bytes, size_t size)
+{
+    return size >= 8 && std::memcmp(bytes, kPngSignature, 8) == 0;
+}
+
 std::string WithoutEmptyImageData(const uint8_t* bytes, size_t size)
 {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};
+    if (!IsPng(bytes, size)) return {};
     std::vector<std::pair<size_t, size_t>> keep; // [from, to) byte ranges
     size_t at = 8, from = 0;
     bool dropped = false;
@@ -308,6 +314,13 @@ std::shared_ptr<Texture2D> DecodePicture(const uint8_t* bytes, size_t size, cons
     if (size > kMaxFileBytes)
     {
         error = TooLarge(file);
+        return nullptr;
+    }
+    // Only PNG: the picture folders list .png files, and the reader's other formats are not ours to
+    // trust with a designer's files.
+    if (!IsPng(bytes, size))
+    {
+        error = "The picture " + file + " is not a readable PNG (it does not start with the PNG signature)";
         return nullptr;
     }
     const std::string cleaned = WithoutEmptyImageData(bytes, size);

@@ -86,8 +86,10 @@ TEST(PictureOutlineTest, PicturesWithoutOutlineOrUnreadableGiveMessages)
     const auto dir =
         std::filesystem::temp_directory_path() / ("jw-picture-outline-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto empty = dir / "Empty.png", corrupt = dir / "Corrupt.png", wide = dir / "Wide.png";
+    const auto empty = dir / "Empty.png", corrupt = dir / "Corrupt.png", wide = dir / "Wide.png",
+               other = dir / "Other.png";
     std::ofstream(empty).close();
+    std::ofstream(other) << "P5\n2 2\n255\n\xff\xff\xff\xff"; // a picture, but not a PNG
     std::ofstream(corrupt) << "\x89PNG\r\n\x1a\n this is not a picture";
     ASSERT_TRUE(Texture2D(20000, 1, false).SavePng(wide.string()));
     struct Case
@@ -95,8 +97,9 @@ TEST(PictureOutlineTest, PicturesWithoutOutlineOrUnreadableGiveMessages)
         std::filesystem::path path;
         const char* says;
     };
-    for (const Case& c : {Case{empty, "empty file"}, Case{corrupt, "not a readable PNG"},
-                          Case{wide, "20000x1"}, Case{dir / "Missing.png", "does not exist"}})
+    for (const Case& c :
+         {Case{empty, "empty file"}, Case{corrupt, "not a readable PNG"}, Case{wide, "20000x1"},
+          Case{dir / "Missing.png", "does not exist"}, Case{other, "does not start with the PNG signature"}})
     {
         std::string error;
         EXPECT_EQ(PictureOutline::LoadPicture(c.path.string(), error), nullptr);
