@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset release -G Ninja >/dev/null
+bash scripts/configure.sh release >/dev/null
 cmake --build --preset release --target joinwright
 exec ./build/release/src/app/joinwright --assets "$PWD/assets" "$@"

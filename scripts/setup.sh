@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Joinwright needs to build, run and test, skipping those already present.
-# Usage: scripts/setup.sh [--test]   (--test adds what the test suite needs: Xvfb)
+# Usage: scripts/setup.sh [--test]   (--test adds what the test suite needs: Xvfb, the format and lint
+# tools, and the validators of the desktop entry and the software-centre metainfo)
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,7 @@ packages=(
   xdg-utils
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth clang-format clang-tidy)
+  packages+=(xvfb xauth clang-format clang-tidy desktop-file-utils appstream)
 fi
 
 missing=()

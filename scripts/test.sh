@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
 bash scripts/format.sh
-cmake --preset asan -G Ninja
+bash scripts/configure.sh asan
 bash scripts/tidy.sh --build build/asan # the files this change touches; --all for the whole tree
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"

@@ -17,3 +17,18 @@ execute_process(COMMAND ${EXE} --headless --frames 1 --data-dir "" RESULT_VARIAB
 if(NOT rc EQUAL 2 OR NOT err MATCHES "non-empty")
   message(FATAL_ERROR "joinwright --data-dir '': exit status ${rc}, expected 2 with a message, got '${err}'")
 endif()
+
+# An asset folder without level records, text tables or UI art is refused, naming the folder.
+if(DEFINED ASSETS)
+  set(partial ${CMAKE_CURRENT_BINARY_DIR}/test-data/assets-records-only)
+  file(MAKE_DIRECTORY ${partial}/PuzzleLevels)
+  file(COPY ${ASSETS}/PuzzleLevels/Heart.json DESTINATION ${partial}/PuzzleLevels)
+  foreach(folder /nonexistent-asset-folder ${ASSETS}/UI ${partial})
+    execute_process(COMMAND ${EXE} --headless --frames 1 --assets ${folder}
+                            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/test-data/bad-assets
+                    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+    if(NOT rc EQUAL 2 OR NOT err MATCHES "asset folder ${folder} ")
+      message(FATAL_ERROR "joinwright --assets ${folder}: exit status ${rc}, expected 2 naming the folder; said '${err}'")
+    endif()
+  endforeach()
+endif()

@@ -16,7 +16,9 @@ a player would notice:
   paid or still waiting) are exactly the pieces of the levels saved as finished;
 - coins == 25 x the full circles earned across all runs, plus what the shop took (a reward still
   waiting counts once it is paid: the start of the next run pays it), and at the end nothing is
-  left waiting.
+  left waiting;
+- a SIGTERM ends a started run the usual way, with exit status 0 (the save written, the folder's lock
+  released).
 
 Prints the figures and exits 1 at the first broken rule.
 """
@@ -128,6 +130,10 @@ def main():
         saves = [e["values"] for e in lines if e.get("event") == "save"]
         figures["levels_started"] += len(starts)
         where = "run %d (%s, exit %s)" % (index, stopped_by, rc)
+        # SIGTERM ends a started game the usual way (saved, unlocked, status 0); one sent before the
+        # game got going (no event written yet) may still find the default action.
+        if stopped_by == "SIGTERM" and lines and rc != 0:
+            failures.append("%s: SIGTERM did not end the run cleanly" % where)
 
         # Each run starts at the saved level number; numbers only go up.
         expected = prefs_before.get("CurrentLevel", 1)

@@ -39,8 +39,12 @@ const char* UsageText()
            "  --frames N             stop after N frames\n"
            "  --seed N               seed of the random source (default: from the clock)\n"
            "  --data-dir DIR         folder of preferences and the log file\n"
-           "  --assets DIR           asset folder (default: the project's assets/)\n"
-           "  --size WxH             window size in pixels (default 540x960)\n"
+           "  --assets DIR           asset folder (default: ../share/joinwright beside the program, else "
+           "the\n"
+           "                         assets/ folder of the project)\n"
+           "  --size WxH             window size in pixels (default: the window of the last run, else "
+           "540x960\n"
+           "                         shrunk to fit the screen)\n"
            "  --fullscreen           start in full screen\n"
            "  --stats                print frame statistics at exit\n"
            "  --autoplay             the built-in player plays\n"
@@ -59,8 +63,9 @@ const char* UsageText()
            "\n"
            "With --screenshot the game steps 1/60 s per frame, so frame N shows the same moment on any "
            "machine.\n"
-           "Development keys in the window: Escape quits, F7 cycles anti-aliasing, F8 switches vertical "
-           "sync.\n";
+           "Keys in the window: Escape closes the topmost window (quits from the bare game screen),\n"
+           "Space holds the screw button, F11 or Alt+Enter switches full screen; development keys:\n"
+           "F7 cycles anti-aliasing, F8 switches vertical sync.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
@@ -231,6 +236,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             }
             o.width = int(w);
             o.height = int(h);
+            o.sizeGiven = true;
         }
         else if (!a.empty() && a[0] == '-' && !(!o.rest.empty() && o.rest[0] == "levels"))
         {

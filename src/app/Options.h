@@ -21,6 +21,7 @@ struct Options
     std::string assetsDir;
     bool stats = false;
     int width = 540, height = 960;
+    bool sizeGiven = false; ///< --size was on the command line (it wins over the remembered window)
     bool fullscreen = false;
     bool autoplay = false;
     long autoplayLevels = -1; ///< stop after this many completed levels; -1: never

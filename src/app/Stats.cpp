@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <malloc.h>
+#include <string>
 #include <sys/resource.h>
 
 namespace
@@ -50,6 +51,11 @@ double FrameStats::Histogram::Quantile(double q) const
 void FrameStats::Add(double u, double r)
 {
     if (m_wallStart < 0) m_wallStart = Now();
+    if (u + r > 0.020)
+    {
+        if (m_slow.size() < 8) m_slow.push_back({long(m_frame.count), u + r});
+        ++m_over;
+    }
     m_frame.Add(u + r);
     m_update.Add(u);
     m_render.Add(r);
@@ -67,6 +73,11 @@ void FrameStats::Print(FILE* out) const
     line("frame ", m_frame);
     line("update", m_update);
     line("render", m_render);
+    // The hitches a player would feel, by frame (counted from 0).
+    std::string slow;
+    for (const SlowFrame& f : m_slow)
+        slow += " " + std::to_string(f.index) + " (" + std::to_string(int(f.seconds * 1e3)) + " ms)";
+    std::fprintf(out, "stats: frames over 20 ms: %ld%s%s\n", m_over, m_over ? ", at" : "", slow.c_str());
     // What the heap holds now (every arena, mapped blocks included) and the most the process held.
     const struct mallinfo2 heap = mallinfo2();
     rusage usage{};

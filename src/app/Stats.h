@@ -29,5 +29,12 @@ public:
 
 private:
     Histogram m_frame, m_update, m_render;
+    struct SlowFrame
+    {
+        long index;
+        double seconds;
+    };
+    std::vector<SlowFrame> m_slow; ///< the first frames over 20 ms
+    long m_over = 0;               ///< frames over 20 ms
     double m_wallStart = -1;
 };

@@ -1,5 +1,6 @@
 // joinwright: the game, its level tools and its editors in one program.
 #include "app/Options.h"
+#include "app/StartError.h"
 #include "app/Stats.h"
 
 #include "editor/EditorLayer.h"
@@ -8,6 +9,7 @@
 #include "engine/core/HeapPolicy.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
@@ -21,6 +23,7 @@
 #include "game/UI/UiEvents.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +81,31 @@ std::string LogDir(const Options& opt)
     return "joinwright-logs";
 }
 
+/// The running program's own file (argv[0] may be a bare name found on the PATH).
+std::string ExecutablePath(const char* argv0)
+{
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec || self.empty() ? std::string(argv0) : self.string();
+}
+
+/// Why the asset folder cannot be played from, naming every folder tried; empty when it can.
+std::string AssetFolderProblem(const Options& opt, const std::string& exe)
+{
+    if (!opt.assetsDir.empty())
+    {
+        const std::string missing = Assets::MissingParts(opt.assetsDir);
+        if (missing.empty()) return {};
+        return Cat("the asset folder ", opt.assetsDir, " (--assets) cannot be used: ", missing);
+    }
+    if (Assets::MissingParts(Assets::Root()).empty()) return {};
+    std::string tried;
+    for (const std::string& c : Assets::DefaultRootCandidates(exe))
+        tried += Cat("\n  ", c, ": ", Assets::MissingParts(c));
+    return Cat("found no asset folder; tried:", tried,
+               "\nInstall the game again, or name its asset folder with --assets DIR.");
+}
+
 std::string DefaultDataDir()
 {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "joinwright").string();
@@ -98,6 +126,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Options opt = *parsed;
+    QuitSignals::Install(); // SIGTERM and Ctrl+C end the run the usual way: saved, unlocked, exit 0
     if (opt.help)
     {
         std::fputs(UsageText(), stdout);
@@ -108,7 +137,8 @@ int main(int argc, char** argv)
         std::printf("joinwright %s\n", JW_VERSION);
         return 0;
     }
-    Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(argv[0]) : opt.assetsDir);
+    const std::string exe = ExecutablePath(argv[0]);
+    Assets::SetRoot(opt.assetsDir.empty() ? Assets::FindDefaultRoot(exe) : opt.assetsDir);
     const std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
     UserLevels::SetDataDir(dataDir); // the user's level and picture folders
     UserLevels::SetLevelFolderOverride(opt.levelsFolder);
@@ -117,6 +147,13 @@ int main(int argc, char** argv)
         if (opt.rest[0] == "levels") return RunLevelsCommand({opt.rest.begin() + 1, opt.rest.end()});
         std::fprintf(stderr, "joinwright: unknown command '%s' (see --help)\n", opt.rest[0].c_str());
         return 2;
+    }
+    // Without its level records, text tables and UI art the game would show bare text keys: it says
+    // which folders it tried and stops (in a window, a window that says so, until the player quits).
+    if (const std::string why = AssetFolderProblem(opt, exe); !why.empty())
+    {
+        std::fprintf(stderr, "joinwright: %s\n", why.c_str());
+        return opt.headless ? 2 : ShowStartError(opt, why);
     }
     if (!opt.level.empty() && !UserLevels::Find(opt.level))
     {
@@ -162,12 +199,22 @@ int main(int argc, char** argv)
 
     std::unique_ptr<SdlWindow> window;
     GlRenderer* gl = nullptr;
+    const std::string windowFile = (fs::path(dataDir) / "window.json").string(); // not in the save game
     if (!opt.headless)
     {
+        // The remembered window (unless --size is given), else the default size fitted to the screen.
+        WindowPlacement::Request place;
+        place.size = {opt.width, opt.height};
+        place.sizeGiven = opt.sizeGiven;
+        place.stored = WindowPlacement::Load(windowFile);
+        place.displays = SdlWindow::UsableDisplays();
+        const WindowPlacement::Decision where = WindowPlacement::Decide(place);
+        if (!where.note.empty()) Log::Info(Cat("Window: ", where.note));
         WindowSettings ws;
-        ws.width = opt.width;
-        ws.height = opt.height;
-        ws.fullscreen = opt.fullscreen;
+        ws.width = where.rect.width;
+        ws.height = where.rect.height;
+        if (!place.displays.empty()) ws.position = Vec2i{where.rect.x, where.rect.y};
+        ws.fullscreen = opt.fullscreen || where.fullscreen;
         ws.vsync = opt.vsync;
         std::string why;
         window = SdlWindow::Open(ws, why);
@@ -204,6 +251,7 @@ int main(int argc, char** argv)
             gl->SetShadowMapSize(1024);
         }
         engine.SetRenderer(std::move(renderer));
+        window->SetIcon(Assets::Path("Icons/joinwright-128.png"));
         window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
         window->SyncScreen(engine);
@@ -265,6 +313,11 @@ int main(int argc, char** argv)
     Clock::time_point last = Clock::now(), deadline = last;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame)
     {
+        if (const int sig = QuitSignals::Requested())
+        {
+            Log::Info(Cat("Quitting on ", sig == SIGINT ? "SIGINT" : "SIGTERM", ": saving and leaving"));
+            break;
+        }
         if (window)
         {
             window->PumpEvents(engine);
@@ -281,12 +334,18 @@ int main(int argc, char** argv)
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (window)
         {
-            // For now Escape quits from anywhere; the main screen will own it once it exists.
-            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape()) break;
+            // Escape closes the topmost window or layer first; it quits from the bare screen only.
+            if (engine.Input().GetKeyDown(Key::Escape) && !EditorOwnsEscape() && !GameOwnsEscape()) break;
             HandleRenderKeys(engine, *window);
+            // F11 and Alt+Enter switch full screen; the layout follows the new size.
+            const InputState& in = engine.Input();
+            if (in.GetKeyDown(Key::F11) ||
+                (in.GetKeyDown(Key::Return) && (in.GetKey(Key::LeftAlt) || in.GetKey(Key::RightAlt))))
+                window->ToggleFullscreen(engine);
             const ScreenState& s = engine.Screen();
-            if (window->Events().Minimised())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing to show: rest
+            if (window->Events().Paused()) // minimised or in the background: the game holds still
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(window->Events().Minimised() ? 50 : 20));
             else if (!fixedStep && (!s.vsync || !engine.Renderer().LastFrameDrawn()) && s.targetFrameRate > 0)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
@@ -344,6 +403,7 @@ int main(int argc, char** argv)
     // Free the GL objects while the context still exists.
     engine.Scenes().UnloadAll();
     engine.SetRenderer(std::make_unique<NullRenderer>());
+    if (window) WindowPlacement::Save(windowFile, window->State()); // the next run opens it there
     window.reset();
     return status;
 }

@@ -147,6 +147,11 @@ bool BeginGameSession(const GameRunOptions& options)
     return true;
 }
 
+bool GameOwnsEscape()
+{
+    return Tollendal::Joinwright::UI::ScreenSystem::EscapeUsedThisFrame();
+}
+
 bool GameSessionFinished()
 {
     const Session& s = S();

@@ -20,6 +20,9 @@ struct GameRunOptions
 bool BeginGameSession(const GameRunOptions& options);
 /// True once the session has done what it was asked (e.g. --autoplay-levels reached).
 bool GameSessionFinished();
+/// True in a frame in which Escape closed a window or another layer of the game (the program quits
+/// on Escape only from the bare game screen).
+bool GameOwnsEscape();
 /// Levels completed since the session began.
 long GameSessionCompletedLevels();
 /// Called once before exit: closes the event log.

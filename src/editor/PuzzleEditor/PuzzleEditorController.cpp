@@ -3,11 +3,47 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/Levels/LevelCheck.h"
 
 #include <algorithm>
 
 namespace Tollendal::Joinwright::Editor
 {
+int PuzzleEditor::EaseCutCorners(std::vector<Vec2>& piece, Vec2 start, Vec2 end, float scale) const
+{
+    // The bevel is inset along each corner's bisector by its width; where a dense traced outline
+    // meets the cut, outline points closer than that to the corner the cut makes fold the bevel
+    // over. Those go (the cut's own points stay): the piece changes by less than the bevel's width.
+    if (!(scale > 0)) return 0;
+    const float reach = LevelCheck::kBevelInset / scale;
+    int dropped = 0;
+    for (Vec2 corner : {start, end})
+    {
+        auto at = std::find(piece.begin(), piece.end(), corner);
+        if (at == piece.end()) continue;
+        for (int direction : {1, -1})
+            while (piece.size() > 3)
+            {
+                const size_t n = piece.size();
+                const size_t c = size_t(std::find(piece.begin(), piece.end(), corner) - piece.begin());
+                const size_t k = direction > 0 ? (c + 1) % n : (c + n - 1) % n;
+                const Vec2 p = piece[k];
+                if (p == start || p == end || !IsOutlinePoint(p) || glm::length(p - corner) >= reach) break;
+                piece.erase(piece.begin() + std::ptrdiff_t(k));
+                ++dropped;
+            }
+    }
+    return dropped;
+}
+
+bool PuzzleEditor::IsOutlinePoint(Vec2 p) const
+{
+    const VectorObjectEditor* v = m_VectorObjectEditor.Get();
+    if (!v || !v->m_VectorObject) return false;
+    const auto& outline = v->m_VectorObject->m_Points;
+    return std::find(outline.begin(), outline.end(), p) != outline.end();
+}
+
 void PuzzleEditor::Start()
 {
     m_CurrentObject = std::make_shared<PuzzleObject>();
@@ -97,6 +133,21 @@ void PuzzleEditor::FinalizeCurrentCut()
     if (!v) return;
     auto [a, b] = v->GetCutPieces();
     if (!a || !b) return;
+    if (v->m_VectorObject && v->m_Cutline)
+    {
+        const auto& cut = v->m_VectorObject->m_Points;
+        const int s = v->m_Cutline->m_StartIndex, e = v->m_Cutline->m_EndIndex, n = int(cut.size());
+        if (s >= 0 && s < n && e >= 0 && e < n)
+        {
+            const float scale = GetIdealScaleForMasterObject(
+                m_SelectedPieceIndex >= 0 ? m_CurrentObject->m_MasterObject.m_Points : cut);
+            const int eased = EaseCutCorners(a->m_Points, cut[size_t(s)], cut[size_t(e)], scale) +
+                              EaseCutCorners(b->m_Points, cut[size_t(s)], cut[size_t(e)], scale);
+            if (eased > 0)
+                Log::Info(Cat("Dropped ", eased,
+                              " outline point(s) beside the cut's ends so the bevel turns there"));
+        }
+    }
     Log::Info("Adding 2 new pieces");
     auto& pieces = m_CurrentObject->m_Pieces;
     pieces.push_back(*a);

@@ -99,6 +99,10 @@ public:
     void NewPuzzle();
 
 private:
+    /// Drops the outline points beside a cut's ends (start, end) around which the bevel, at the
+    /// level's scale, would twist; answers how many went.
+    int EaseCutCorners(std::vector<Vec2>& piece, Vec2 start, Vec2 end, float scale) const;
+    bool IsOutlinePoint(Vec2 p) const;
     void ShowAllPieces();
     void HideAllPieces(bool hide);
     void EditPolygonForSelection();

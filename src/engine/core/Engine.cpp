@@ -140,7 +140,9 @@ void Engine::Step(float dt)
 
     // 1. clocks
     if (dt < 0) dt = 0;
-    m_time.unscaledDeltaTime = dt;
+    // While paused (minimised, or the window without focus) no time passes at all: real-time
+    // tweens such as the precision meter hold still with the game.
+    m_time.unscaledDeltaTime = m_time.paused ? 0.0f : dt;
     m_time.deltaTime = m_time.paused ? 0.0f : dt * m_time.timeScale;
     m_time.time += m_time.deltaTime;
     m_time.realTime += m_time.paused ? 0.0 : dt;

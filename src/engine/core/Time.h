@@ -4,14 +4,14 @@
 
 struct TimeState
 {
-    double time = 0;     ///< game seconds since start (scaled)
-    double realTime = 0; ///< real seconds since start (unscaled)
-    float deltaTime = 0; ///< game seconds of this frame
-    float unscaledDeltaTime = 0;
+    double time = 0;             ///< game seconds since start (scaled)
+    double realTime = 0;         ///< real seconds since start (unscaled)
+    float deltaTime = 0;         ///< game seconds of this frame
+    float unscaledDeltaTime = 0; ///< real seconds of this frame (0 while paused)
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     uint64_t frameCount = 0; ///< frames stepped so far (the current frame's number)
-    bool paused = false;     ///< window minimised: game time stands still
+    bool paused = false;     ///< window minimised or without focus: no time passes
 };
 
 namespace Time

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 
@@ -154,8 +155,25 @@ void PlatformEvents::SetMinimised(Engine& engine, bool on)
 {
     if (m_minimised == on) return;
     m_minimised = on;
-    engine.Time().paused = on;
-    engine.Audio().SetPaused(on);
+    ApplyPause(engine);
+}
+
+void PlatformEvents::SetFocused(Engine& engine, bool on)
+{
+    if (m_focused == on) return;
+    m_focused = on;
+    ApplyPause(engine);
+}
+
+void PlatformEvents::ApplyPause(Engine& engine)
+{
+    const bool paused = Paused();
+    if (engine.Time().paused == paused) return;
+    engine.Time().paused = paused;
+    engine.Audio().SetPaused(paused);
+    Log::Info(paused ? (m_minimised ? "Window minimised: the game holds still"
+                                    : "Window lost the focus: the game holds still")
+                     : "Window back: the game goes on");
 }
 
 namespace
@@ -245,6 +263,12 @@ void PlatformEvents::Handle(const SDL_Event& e, Engine& engine)
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
             SetMinimised(engine, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetFocused(engine, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetFocused(engine, true);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         {

@@ -4,7 +4,8 @@
 //   touch fingers          -> TouchService (SDL's normalised positions scaled to the screen; the
 //                             mouse events SDL synthesises from touches are ignored)
 //   size changes           -> ScreenState width, height and safe area, then the refit callback
-//   minimise / restore     -> TimeState::paused and IAudio::SetPaused
+//   minimise / restore,    -> TimeState::paused and IAudio::SetPaused (game time, tweens, sounds
+//   focus lost / gained       and music hold still while the window is minimised or has no focus)
 //   close, quit            -> CloseRequested()
 // Works without a window, so tests can feed it made-up events.
 #include "engine/math/Math.h"
@@ -55,10 +56,15 @@ public:
     /// A touch finger; `normalised` is 0-1 across the window from the top-left.
     void TouchFinger(Engine& engine, FingerPhase phase, int64_t fingerId, Vec2 normalised);
     void SetMinimised(Engine& engine, bool on);
+    /// The window lost (false) or regained (true) the keyboard focus.
+    void SetFocused(Engine& engine, bool on);
 
     bool CloseRequested() const { return m_close; }
     void RequestClose() { m_close = true; }
     bool Minimised() const { return m_minimised; }
+    bool Focused() const { return m_focused; }
+    /// The game holds still: minimised, hidden or without focus.
+    bool Paused() const { return m_minimised || !m_focused; }
     /// True once after the window's contents may have been lost (exposed, shown, restored, resized):
     /// the next frame must be drawn even if nothing in the game changed.
     bool TakeExposed()
@@ -78,8 +84,10 @@ public:
     void ApplySafeArea(ScreenState& screen) const;
 
 private:
+    void ApplyPause(Engine& engine);
     bool m_close = false;
     bool m_minimised = false;
+    bool m_focused = true;
     bool m_exposed = false;
     std::optional<SafeAreaInsets> m_insets;
     std::function<void(int, int)> m_refit;

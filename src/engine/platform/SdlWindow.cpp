@@ -3,9 +3,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GlxPartialPresent.h"
+#include "engine/render/Texture.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+
+#include <algorithm>
+#include <filesystem>
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string& error)
 {
@@ -29,8 +33,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string
     if (ws.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (ws.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    w->m_window = SDL_CreateWindow(ws.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ws.width,
-                                   ws.height, flags);
+    const int x = ws.position ? ws.position->x : int(SDL_WINDOWPOS_CENTERED);
+    const int y = ws.position ? ws.position->y : int(SDL_WINDOWPOS_CENTERED);
+    w->m_window = SDL_CreateWindow(ws.title.c_str(), x, y, ws.width, ws.height, flags);
     if (!w->m_window)
     {
         error = Cat("cannot open a ", ws.width, "x", ws.height, " window: ", SDL_GetError());
@@ -50,7 +55,83 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string
         return nullptr;
     }
     w->SetSwapInterval(ws.vsync ? 1 : 0);
+    w->m_windowed = {ws.position ? ws.position->x : 0, ws.position ? ws.position->y : 0, ws.width, ws.height};
+    w->NoteWindowedRect();
     return w;
+}
+
+std::vector<WindowRect> SdlWindow::UsableDisplays()
+{
+    std::vector<WindowRect> out;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+    {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+void SdlWindow::NoteWindowedRect()
+{
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    WindowRect r;
+    SDL_GetWindowPosition(m_window, &r.x, &r.y);
+    SDL_GetWindowSize(m_window, &r.width, &r.height);
+    if (r.width > 0 && r.height > 0) m_windowed = r;
+}
+
+bool SdlWindow::IsFullscreen() const
+{
+    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::ToggleFullscreen(Engine& engine)
+{
+    const bool on = !IsFullscreen();
+    if (on) NoteWindowedRect();
+    SetFullscreen(on);
+    if (!on && m_windowed.width > 0)
+    {
+        // Back where the window was (not every window manager puts it back by itself).
+        SDL_SetWindowSize(m_window, m_windowed.width, m_windowed.height);
+        SDL_SetWindowPosition(m_window, m_windowed.x, m_windowed.y);
+    }
+    SyncScreen(engine); // the size-changed event that follows lays out again if this was early
+    Log::Info(on ? std::string("Full screen on")
+                 : Cat("Full screen off: ", m_windowed.width, "x", m_windowed.height, " window"));
+}
+
+RememberedWindow SdlWindow::State() const
+{
+    return {m_windowed, IsFullscreen()};
+}
+
+void SdlWindow::SetIcon(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+    {
+        Log::Warning(Cat("The window has no icon: ", path, " is missing"));
+        return;
+    }
+    auto picture = Texture2D::Load(path); // rows bottom to top; a window icon wants them top down
+    if (!picture) return;
+    const int w = picture->Width(), h = picture->Height();
+    std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(picture->Data().begin() + ptrdiff_t(size_t(h - 1 - y) * size_t(w) * 4), size_t(w) * 4,
+                    rows.begin() + ptrdiff_t(size_t(y) * size_t(w) * 4));
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon)
+    {
+        Log::Warning(Cat("The window has no icon: ", path, ": ", SDL_GetError()));
+        return;
+    }
+    SDL_SetWindowIcon(m_window, icon);
+    SDL_FreeSurface(icon);
 }
 
 SdlWindow::~SdlWindow()
@@ -63,8 +144,15 @@ SdlWindow::~SdlWindow()
 void SdlWindow::PumpEvents(Engine& engine)
 {
     SDL_Event e;
+    bool windowChanged = false;
     while (SDL_PollEvent(&e))
+    {
         m_events.Handle(e, engine);
+        windowChanged =
+            windowChanged || (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MOVED ||
+                                                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED));
+    }
+    if (windowChanged) NoteWindowedRect();
 }
 
 void SdlWindow::Present()

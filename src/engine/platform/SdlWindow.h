@@ -4,9 +4,12 @@
 // Engine::Step.
 #include "engine/math/Math.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/platform/WindowPlacement.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class Engine;
 struct SDL_Window;
@@ -15,6 +18,7 @@ struct WindowSettings
 {
     std::string title = "Joinwright";
     int width = 540, height = 960;
+    std::optional<Vec2i> position; ///< top-left corner in desktop units; nothing: centred
     bool fullscreen = false;
     bool resizable = true;
     bool hidden = false; ///< no window on screen (offscreen rendering, tests)
@@ -47,6 +51,16 @@ public:
     /// The display's refresh rate in Hz (60 when unknown).
     int RefreshRate() const;
     void SetFullscreen(bool on);
+    /// Desktop full screen on or off (F11, Alt+Enter); the layout follows through SyncScreen.
+    void ToggleFullscreen(Engine& engine);
+    bool IsFullscreen() const;
+    /// The window's icon from a PNG; a missing or unreadable file is a warning naming it.
+    void SetIcon(const std::string& pngPath);
+    /// Where the window is (its last windowed place and size, and whether it is in full screen now).
+    RememberedWindow State() const;
+    /// The usable bounds of every display (the first is the primary one); starts the video system
+    /// when needed, empty when there is none.
+    static std::vector<WindowRect> UsableDisplays();
     /// The GL driver's name ("llvmpipe (LLVM ...)").
     std::string DriverName() const;
     /// Copies the window's drawable size into the engine's screen facts (and refits).
@@ -54,7 +68,10 @@ public:
 
 private:
     SdlWindow() = default;
+    /// Notes the windowed place and size (not while in full screen, maximised or minimised).
+    void NoteWindowedRect();
     SDL_Window* m_window = nullptr;
+    WindowRect m_windowed;
     void* m_context = nullptr;
     int m_canPresentPart = -1; // -1 not asked yet
     PlatformEvents m_events;

@@ -74,6 +74,7 @@ public:
     void SetMusicEnabled(bool e) override;
     bool IsMusicEnabled() const override { return m_musicEnabled; }
     void SetPaused(bool p) override { m_paused = p; }
+    bool IsPaused() const { return m_paused; }
     void Tick(float dt) override;
 
     /// Number of times `event` was started.

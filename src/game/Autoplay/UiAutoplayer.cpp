@@ -81,12 +81,13 @@ Screen_Main* UiAutoplayer::MainScreen() const
     return s ? dynamic_cast<Screen_Main*>(s) : nullptr;
 }
 
-Vec2 UiAutoplayer::ScreenPosition(const SceneObject& object)
+Vec2 UiAutoplayer::ScreenPosition(const SceneObject& object, Vec2 localOffset)
 {
     UiCamera* cam = UiCamera::For(object);
     if (!cam) return {0, 0};
     const SceneObject& space = cam->Root() ? cam->Root()->Object() : cam->Object();
-    const Vec3 local = space.GetTransform().InverseTransformPoint(object.GetTransform().Position());
+    const Vec3 world = object.GetTransform().TransformPoint({localOffset.x, localOffset.y, 0});
+    const Vec3 local = space.GetTransform().InverseTransformPoint(world);
     return cam->UiToScreen({local.x, local.y});
 }
 
@@ -196,7 +197,8 @@ Routine UiAutoplayer::_Screw(Screen_Main* main)
         co_await NextFrame{};
     }
     if (!screen) co_return;
-    In().MovePointer(ScreenPosition(*screen->m_ScrewButtonBar.Get()) + Vec2(0, -60));
+    // A little below the meter, inside the bar at every screen size (the offset is in UI units).
+    In().MovePointer(ScreenPosition(*screen->m_ScrewButtonBar.Get(), {0, -60}));
     In().PressMouse(0);
     co_await NextFrame{};
     if (!screen) co_return;

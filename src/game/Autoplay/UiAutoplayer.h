@@ -58,7 +58,7 @@ private:
     Routine _VisitShop();
     Routine _VisitGallery();
     Routine _ClickChild(GameWindow* window, std::string path);
-    static Vec2 ScreenPosition(const SceneObject& object);
+    static Vec2 ScreenPosition(const SceneObject& object, Vec2 localOffset = {0, 0});
     Screen_Main* MainScreen() const;
 
     float m_LastButtonX = 0;

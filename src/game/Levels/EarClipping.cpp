@@ -32,8 +32,9 @@ public:
             std::max(std::max(std::abs(minX), std::abs(maxX)), std::max(std::abs(minY), std::abs(maxY)));
         const size_t n = pts.size();
         const float w = maxX - minX, h = maxY - minY;
-        // About one point per cell on average; outlines are curves, so most cells stay empty.
-        const double cells = double(n);
+        // About two cells per point; outlines are curves, so most cells stay empty, and an ear's box
+        // holds few points besides its own.
+        const double cells = 2.0 * double(n);
         double aspect = (w > 0 && h > 0) ? double(w) / double(h) : 1.0;
         aspect = std::clamp(aspect, 1e-3, 1e3);
         m_nx = std::clamp(int(std::sqrt(cells * aspect)), 1, 4096);
@@ -57,6 +58,7 @@ public:
         m_live = n;
     }
 
+    bool Removed(uint32_t i) const { return m_removed[i] != 0; }
     int CellX(float x) const { return Cell(x - m_minX, m_invW, m_nx); }
     int CellY(float y) const { return Cell(y - m_minY, m_invH, m_ny); }
 
@@ -180,17 +182,23 @@ private:
 class LiveCount
 {
 public:
-    void Reset(size_t n)
+    /// Counts nothing until Build: most outlines never need a jump.
+    void Reset() { m_built = false; }
+    bool Built() const { return m_built; }
+    /// Every position 0 .. n - 1 for which `remaining` says so.
+    template <class Remaining> void Build(size_t n, Remaining&& remaining)
     {
+        m_built = true;
         m_tree.assign(n + 1, 0);
         for (size_t i = 1; i <= n; ++i)
         {
-            m_tree[i] += 1;
+            m_tree[i] += remaining(uint32_t(i - 1)) ? 1 : 0;
             if (const size_t up = i + (i & (~i + 1)); up <= n) m_tree[up] += m_tree[i];
         }
     }
     void Remove(uint32_t k)
     {
+        if (!m_built) return;
         for (size_t i = size_t(k) + 1; i < m_tree.size(); i += i & (~i + 1))
             --m_tree[i];
     }
@@ -205,6 +213,7 @@ public:
 
 private:
     std::vector<uint32_t> m_tree;
+    bool m_built = false;
 };
 
 // A set of walk positions with "the first one at or after k" in a few word scans.
@@ -354,7 +363,7 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
         prev[k] = uint32_t(k > 0 ? k - 1 : n - 1);
     }
     LiveCount& live = walk.live;
-    live.Reset(n);
+    live.Reset();
     PositionSet& unknown = walk.unknown; // corners whose ear test has to be run (again)
     unknown.Reset(n);
     // Corners known to be no ear because of a blocking point, in one list per blocking point.
@@ -398,6 +407,7 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points)
             v = unknown.FirstFrom(u + 1 < n ? u + 1 : 0);
             if (v == kNone) v = unknown.FirstFrom(0);
             if (v == kNone) break; // no corner can become an ear: the tries run out
+            if (!live.Built()) live.Build(n, [&](uint32_t k) { return !grid.Removed(k); });
             tries = v > u ? long(live.Before(v + 1) - live.Before(u + 1))
                           : long(remaining) - long(live.Before(u + 1) - live.Before(v + 1));
         }

@@ -16,5 +16,8 @@ public:
     /// Derived screens override Close and call the base Close last.
     virtual void Close();
     virtual void Open() {}
+    /// Escape with no window open: true when the screen had a layer of its own to take away (the
+    /// main screen's waiting reward), false on the bare screen.
+    virtual bool OnBack() { return false; }
 };
 } // namespace Tollendal::Joinwright::UI

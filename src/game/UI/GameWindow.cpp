@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiWidget.h"
+#include "game/UI/ScreenSystem.h"
 
 void GameWindow::Open()
 {
@@ -12,6 +13,11 @@ void GameWindow::Open()
 void GameWindow::Close()
 {
     SceneObject::Destroy(&Object());
+}
+
+void GameWindow::OnBack()
+{
+    Tollendal::Joinwright::UI::ScreenSystem::ShowWindow(m_WindowId, false);
 }
 
 int GameWindow::GetPanelDepth() const

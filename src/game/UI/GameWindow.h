@@ -30,6 +30,9 @@ public:
     virtual void Open();
     /// Destroys the window's scene object (at the end of the frame).
     virtual void Close();
+    /// Escape (a phone's back key) while this window is the topmost one: closes it as its close
+    /// button does. A window that must be answered first, or cannot close just now, overrides it.
+    virtual void OnBack();
 
     /// Depth of the window's own panel (0 without a panel); decides which window draws above which.
     int GetPanelDepth() const;

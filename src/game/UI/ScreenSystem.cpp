@@ -109,6 +109,40 @@ void ScreenSystem::Update()
     if (in.GetKeyUp(Key::F1)) ShowTutorialSwipeFinger(Vec3(0));
     if (in.GetKeyUp(Key::F6)) ShakeScreen(0.0f);
     if (in.GetKeyUp(Key::F5)) ShowWindow(WindowId::Debug, !FindWindow(WindowId::Debug));
+    // A board play test hands Escape to its editor (which ends the test at once).
+    const bool playTest = Gameplay::Level::s_IsPlayTesting && Gameplay::Level::s_IsPlayTesting();
+    if (in.GetKeyDown(Key::Escape) && !playTest && Back()) m_EscapeFrame = Engine::Get().Frame();
+}
+
+bool ScreenSystem::Back()
+{
+    ScreenSystem* s = s_Instance.Get();
+    if (!s) return false;
+    GameWindow* top = nullptr;
+    uint64_t topOpened = 0;
+    for (WindowId id : {WindowId::Settings, WindowId::ScrewSelection, WindowId::Gallery, WindowId::Debug,
+                        WindowId::LanguageSelection, WindowId::DataUsage})
+    {
+        GameWindow* w = FindWindow(id);
+        if (!w) continue;
+        const uint64_t opened = s->m_OpenedAt[int(id) & 15];
+        if (!top || w->GetPanelDepth() > top->GetPanelDepth() ||
+            (w->GetPanelDepth() == top->GetPanelDepth() && opened > topOpened))
+            top = w, topOpened = opened;
+    }
+    if (top)
+    {
+        top->OnBack();
+        return true;
+    }
+    GameScreen* screen = m_CurrentScreen.Get();
+    return screen && screen->OnBack();
+}
+
+bool ScreenSystem::EscapeUsedThisFrame()
+{
+    const ScreenSystem* s = s_Instance.Get();
+    return s && Engine::Exists() && s->m_EscapeFrame == Engine::Get().Frame();
 }
 
 Routine ScreenSystem::_BroadcastOrientation()
@@ -331,6 +365,7 @@ void ScreenSystem::ShowWindow(WindowId wndID, bool bShow)
         }
         *slot = Handle<Component>(window);
     }
+    s->m_OpenedAt[int(wndID) & 15] = ++s->m_Openings;
     window->Open();
     EventLog::Window(name, true);
 }

@@ -115,6 +115,14 @@ public:
     /// The template path of an id ("" for ids without a window).
     static const char* WindowTemplatePath(WindowId wndID);
 
+    /// Escape, as a phone's back key: takes away the topmost layer only — the open window drawn
+    /// above the others (the one opened last among equals), else the current screen's own layer
+    /// (a waiting reward). True when there was a layer; false on the bare game screen, where the
+    /// program may quit. The screen system calls it itself when Escape goes down.
+    static bool Back();
+    /// True in the frame in which Escape went to a layer (the program must not quit on it).
+    static bool EscapeUsedThisFrame();
+
     static void ShowLoadingScreen(bool bShow, bool bInstant);
     /// A hook for a blurred backdrop; it has no effect.
     static void BlurScreen(bool bShow);
@@ -189,6 +197,10 @@ private:
     std::string m_TextPopUp_Template;
     std::string m_CoinRewardPopUp_Template;
     int m_LastPopUpText = -1;
+    /// When each window id was last opened (a count of openings), to find the topmost of equals.
+    uint64_t m_OpenedAt[16] = {};
+    uint64_t m_Openings = 0;
+    uint64_t m_EscapeFrame = ~uint64_t(0);
     int m_SceneListener = 0;
     bool m_Duplicate = false;
 };

@@ -452,6 +452,22 @@ void Screen_Main::Update()
         SetLabels();
     }
 
+    // Space holds the screw button for keyboard players: the same press, rated where the sliding
+    // button is, whenever a press on the button would be taken.
+    const UiCollider* screwCollider = m_ScrewButtonCollider.Get();
+    if (in.GetKeyDown(Key::Space) && !m_ScrewButtonPressed && m_ScrewButtonBarVisible && screwCollider &&
+        screwCollider->IsActiveAndEnabled() && ScreenSystem::m_UserInputEnabled &&
+        !ScreenSystem::IsAnyWindowOpen())
+    {
+        m_ScrewHeldBySpace = true;
+        OnScrewButtonPressed(nullptr, true);
+    }
+    else if (m_ScrewHeldBySpace && !in.GetKey(Key::Space))
+    {
+        m_ScrewHeldBySpace = false;
+        if (m_ScrewButtonPressed) OnScrewButtonPressed(nullptr, false);
+    }
+
     if (m_ScrewButtonPressed || m_ScrewingUntilIn) Level::ScrewActivePlank(m_ScrewPrecision);
 }
 
@@ -803,6 +819,13 @@ void Screen_Main::OnQuestionmarkTapped(SceneObject* sender, bool bDown)
         return;
     }
     CollectReward();
+}
+
+bool Screen_Main::OnBack()
+{
+    if (!m_CollectRewardAllowed) return false;
+    OnQuestionmarkTapped(nullptr, true);
+    return true;
 }
 
 void Screen_Main::CollectReward()

@@ -109,6 +109,8 @@ public:
 
     void Open() override;
     void Close() override;
+    /// Escape while a circle reward waits collects it, as a tap on the coin does (nothing is lost).
+    bool OnBack() override;
     void OnSceneLoaded(Scene& scene);
 
     // UI events and template bindings
@@ -207,6 +209,8 @@ private:
     bool m_ShapesBarHidden = false;
     bool m_ScrewButtonBarVisible = false;
     bool m_ScrewButtonPressed = false;
+    /// The screw button is held with the Space key.
+    bool m_ScrewHeldBySpace = false;
     /// A press was made for the current plank: the screws go on turning until it is in, whether or
     /// not the finger stays down (so a plank can always be finished).
     bool m_ScrewingUntilIn = false;

@@ -80,6 +80,8 @@ public:
     void Update() override;
 
     void CloseWindow();
+    /// As the close button: not while an unlock's roulette runs.
+    void OnBack() override { CloseWindow(); }
     void UpdateUIForNotch();
     void OnOrientationChanged();
     void UnlockWood();

@@ -32,6 +32,11 @@ void Window_DataUsage::Close()
     GameWindow::Close();
 }
 
+void Window_DataUsage::OnBack()
+{
+    Log::Info("The data-usage notice stays open until it is accepted");
+}
+
 void Window_DataUsage::OnAcceptToggle()
 {
     const bool on =

@@ -25,6 +25,8 @@ public:
     Window_DataUsage() { m_WindowId = WindowId::DataUsage; }
     void Open() override;
     void Close() override;
+    /// The notice stays until it is accepted: Escape leaves it open.
+    void OnBack() override;
     void OnAcceptToggle();
     void OnOpenPrivacyPolicy();
     void OnOkayButton();

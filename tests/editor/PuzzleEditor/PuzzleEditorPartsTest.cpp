@@ -9,10 +9,13 @@
 #include "engine/render/Texture.h"
 #include "game/GameLayer.h"
 #include "game/Gameplay/LevelLoader.h"
+#include "game/Levels/LevelCheck.h"
 #include "game/Levels/UserLevels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace Tollendal::Joinwright::Editor;
@@ -117,6 +120,37 @@ TEST_F(PuzzleEditorPartsTest, CuttingMasterAndPiecesKeepsThePieceListInOrder)
     while (editor->CanRedo())
         editor->Redo();
     EXPECT_EQ(*editor->m_CurrentObject, end);
+}
+
+TEST_F(PuzzleEditorPartsTest, CutsThroughADenseOutlineLeaveTheBevelRoomAtTheirEnds)
+{
+    // A traced disc of 120 points cut along its diameter: the outline points closer to the cut's
+    // ends than the bevel's width at the level's scale go (one beside each end of each half), and
+    // both halves pass the level checker's shape test; with those points the bevel folds at the
+    // corners the cut makes.
+    std::vector<Vec2> disc;
+    for (int i = 0; i < 120; ++i)
+        disc.emplace_back(200.0f * std::cos(float(i) * 6.2831853f / 120),
+                          200.0f * std::sin(float(i) * 6.2831853f / 120));
+    vector->OnNewTracePoints(disc, 100);
+    editor->StartCutting();
+    Cut(0, 60, {{0, 0}});
+    const auto& pieces = editor->m_CurrentObject->m_Pieces;
+    ASSERT_EQ(pieces.size(), 2u);
+    const float scale =
+        Controller::GetIdealScaleForMasterObject(editor->m_CurrentObject->m_MasterObject.m_Points);
+    auto has = [](const std::vector<Vec2>& points, Vec2 p)
+    { return std::find(points.begin(), points.end(), p) != points.end(); };
+    for (const auto& piece : pieces)
+    {
+        EXPECT_EQ(piece.m_Points.size(), 60u); // 61 outline points and the cut's, less two
+        EXPECT_EQ(LevelCheck::CheckOutlineShape(piece.m_Points, scale, "half"), std::vector<std::string>{});
+        EXPECT_TRUE(has(piece.m_Points, disc[0]) && has(piece.m_Points, disc[60]));
+    }
+    // Half 0 runs from the cut's end round the lower side: its neighbours of the ends went, the next
+    // ones (beyond the bevel's width) stay.
+    EXPECT_FALSE(has(pieces[0].m_Points, disc[61]) || has(pieces[0].m_Points, disc[119]));
+    EXPECT_TRUE(has(pieces[0].m_Points, disc[62]) && has(pieces[0].m_Points, disc[118]));
 }
 
 TEST_F(PuzzleEditorPartsTest, FittingScalesMeasureFromTheCanvasCentre)

@@ -488,5 +488,15 @@ TEST_F(GlRendererTest, PartialRedrawsShowWhatAWholeRedrawWould)
     {
         EXPECT_TRUE(partial) << "a software rasteriser redraws only what changed";
     }
+    // The drop-shadow mask was redrawn in parts too: a new renderer draws everything afresh.
+    const std::vector<uint8_t> last = frame();
+    auto fresh = std::make_unique<GlRenderer>(GlSurface{nullptr, [](int) { return true; }, nullptr});
+    ASSERT_TRUE(fresh->Ok());
+    gl = fresh.get();
+    gl->SetKeepFrames(true);
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    engine.SetRenderer(std::move(fresh));
+    Step();
+    EXPECT_TRUE(frame() == last) << "the shadows drawn in parts match shadows drawn whole";
     engine.SetUiDrawSource(nullptr);
 }

@@ -20,6 +20,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -54,6 +55,8 @@ struct GlRenderer::Impl
     std::vector<PixelArea> areas; // this frame's
     std::vector<GlShadows::Footprint> footprints;
     std::vector<CameraView> views;
+    std::vector<PixelArea> itemBoxes; // the pixels each of `items` may touch
+    std::vector<DrawItem> areaItems;  // those of `items` an area needs
 
     GlPrograms programs;
     GlState state;
@@ -72,6 +75,10 @@ struct GlRenderer::Impl
     DrawListBuilder builder;
     std::vector<DrawItem> items;
     bool warmingUp = false; // the cameras' draws of this pass are a warm-up
+    // The driver compiles a program for its states at its first draw, which can take a while: a
+    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on.
+    std::chrono::steady_clock::time_point warmUntil;
+    static constexpr std::chrono::milliseconds kWarmUpPerFrame{6};
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
     LightSetup light;
@@ -303,6 +310,26 @@ struct GlRenderer::Impl
         glEnable(GL_SCISSOR_TEST);
         const PixelArea viewport{x, y, x + w, y + h};
         const std::vector<PixelArea> onePixel{{x, y, x + 1, y + 1}};
+        // A frame drawn in parts gives each area only what reaches into it.
+        const bool sortOut = !warmUp && !(areas.size() == 1 && areas[0].Intersect(viewport) == viewport);
+        if (sortOut)
+        {
+            itemBoxes.resize(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                const DrawItem& it = items[i];
+                const Bounds world = it.particles ? it.particles->WorldBounds()
+                                                  : TransformBounds(it.model, it.mesh->GetBounds());
+                Vec2 lo, hi;
+                if (!FrameDamage::Project(view.viewProjection, px, world, lo, hi))
+                    itemBoxes[i] = viewport;
+                else if (!(lo.x <= hi.x && lo.y <= hi.y))
+                    itemBoxes[i] = {};
+                else
+                    itemBoxes[i] = {int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1,
+                                    int(std::ceil(hi.x)) + 1, int(std::ceil(hi.y)) + 1};
+            }
+        }
         // Each area is drawn whole (cleared, then every item), so the areas, which do not
         // overlap, may be drawn one after another.
         for (const PixelArea& area : warmUp ? onePixel : areas)
@@ -324,8 +351,19 @@ struct GlRenderer::Impl
             glDepthFunc(GL_LEQUAL);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
-            for (size_t i = 0; i < items.size();)
-                i += DrawItemsAt(items, i, view);
+            const std::vector<DrawItem>* drawn = &items;
+            if (sortOut)
+            {
+                areaItems.clear();
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (!itemBoxes[i].Intersect(s).Empty()) areaItems.push_back(items[i]);
+                drawn = &areaItems;
+            }
+            for (size_t i = 0; i < drawn->size();)
+            {
+                i += DrawItemsAt(*drawn, i, view);
+                if (warmUp && std::chrono::steady_clock::now() > warmUntil) break;
+            }
         }
         glDisable(GL_SCISSOR_TEST);
     }
@@ -492,10 +530,11 @@ struct GlRenderer::Impl
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
         // very first frame, which should reach the screen as soon as it can.
+        warmUntil = std::chrono::steady_clock::now() + kWarmUpPerFrame;
         if (!cover.found || frame > 1)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        ui->Render(uiData, cover, target->Width(), target->Height(), areas, stats);
+        ui->Render(uiData, cover, target->Width(), target->Height(), areas, cover.found && frame > 1, stats);
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();

@@ -128,6 +128,7 @@ void GlShadows::RenderMap(const Mat4& lightView, Vec3 mn, Vec3 mx, GlRendererSta
     m_mapValid = true;
     m_mapKey = m_scene.key;
     m_maskSchedule.Invalidate();
+    m_maskDamage.Forget();
     ++stats.shadowRedraws;
 }
 
@@ -221,21 +222,44 @@ void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, G
     m_regionMin = mn;
     m_regionMax = mx;
     m_redrew = true;
-    glDisable(GL_SCISSOR_TEST);
+
+    // Only the texels around casters that moved, turned, came or went are drawn again: both
+    // targets keep the rest from the last time.
+    HashKey region;
+    region.Mix(mn);
+    region.Mix(mx);
+    m_maskDamage.Begin(kMaskSize, kMaskSize, region.Value());
+    const Vec2 toTexels = Vec2(float(kMaskSize)) / glm::max(Vec2(mx - mn), Vec2(1e-6f));
+    for (const ShadowScene::Caster& c : m_scene.casters)
+    {
+        HashKey key;
+        key.Mix(c.renderer->GetTransform().LocalToWorld());
+        key.Mix(c.mesh->get());
+        key.Mix((*c.mesh)->Version());
+        m_maskDamage.Item(FrameDamage::kScene, uint64_t(uintptr_t(c.renderer)), key.Value(),
+                          (Vec2(c.lightMin) - Vec2(mn)) * toTexels - 1.0f,
+                          (Vec2(c.lightMax) - Vec2(mn)) * toTexels + 1.0f);
+    }
+    m_maskDamage.Hold(FrameDamage::kShadows);
+    m_maskDamage.Ui(nullptr);
+    const std::vector<PixelArea>& areas = m_maskDamage.End();
+
+    glEnable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     m_state.SetBlend(Blend::Opaque);
     glViewport(0, 0, kMaskSize, kMaskSize);
     glBindFramebuffer(GL_FRAMEBUFFER, m_maskFbo[1]);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     GlProgram& p = m_programs[kMask];
     m_state.Use(p);
     glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(m_frame.lightViewProjection));
-    DrawSilhouettes(p, stats);
+    DrawSilhouettes(p, areas, stats);
 
     // One blur pass from the silhouettes into the half-size mask: every switch of target costs
-    // the software rasteriser a flush, so there is no second (separable) pass.
+    // the software rasteriser a flush, so there is no second (separable) pass. A mask texel
+    // reads the silhouettes four texels around it: each area grows by that (written twice where
+    // they then overlap, to the same value).
     GlProgram& b = m_programs[kBlur];
     m_state.Use(b);
     glViewport(0, 0, kSoftMaskSize, kSoftMaskSize);
@@ -244,11 +268,21 @@ void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, G
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_maskTexture[1]);
     glUniform2f(b.blurStep, 1.0f / float(kMaskSize), 1.0f / float(kMaskSize));
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    constexpr int kReach = 5; // silhouette texels
+    for (const PixelArea& a : areas)
+    {
+        const PixelArea t = PixelArea{(a.x0 - kReach) / 2, (a.y0 - kReach) / 2, (a.x1 + kReach + 1) / 2,
+                                      (a.y1 + kReach + 1) / 2}
+                                .Intersect({0, 0, kSoftMaskSize, kSoftMaskSize});
+        if (t.Empty()) continue;
+        glScissor(t.x0, t.y0, t.Width(), t.Height());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
-    ++stats.drawCalls;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     m_mapValid = false; // the depth map, if any, no longer matches the scene
@@ -258,7 +292,7 @@ void GlShadows::RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, G
 /// The casters for the drop-shadow mask, all in one draw: their (coarse) meshes are moved into
 /// world space on the CPU, which for a few hundred vertices costs less than a draw each. Faces
 /// turned away from the light are left out: a closed mesh's front faces cover its silhouette.
-void GlShadows::DrawSilhouettes(GlProgram& p, GlRendererStats& stats)
+void GlShadows::DrawSilhouettes(GlProgram& p, const std::vector<PixelArea>& areas, GlRendererStats& stats)
 {
     m_silhouetteVertices.clear();
     m_silhouetteIndices.clear();
@@ -283,6 +317,11 @@ void GlShadows::DrawSilhouettes(GlProgram& p, GlRendererStats& stats)
             }
         }
     }
+    for (const PixelArea& a : areas)
+    {
+        glScissor(a.x0, a.y0, a.Width(), a.Height());
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (m_silhouetteIndices.empty()) return;
     m_silhouettes.Upload(m_silhouetteVertices.data(), m_silhouetteVertices.size() * sizeof(Vec3),
                          m_silhouetteIndices.data(), m_silhouetteIndices.size() * sizeof(uint32_t));
@@ -290,10 +329,14 @@ void GlShadows::DrawSilhouettes(GlProgram& p, GlRendererStats& stats)
     glUniformMatrix4fv(p.models, 1, GL_FALSE, glm::value_ptr(identity));
     m_state.SetFrontCw(true);
     glEnable(GL_CULL_FACE);
-    glDrawElements(GL_TRIANGLES, GLsizei(m_silhouetteIndices.size()), GL_UNSIGNED_INT, nullptr);
+    for (const PixelArea& a : areas)
+    {
+        glScissor(a.x0, a.y0, a.Width(), a.Height());
+        glDrawElements(GL_TRIANGLES, GLsizei(m_silhouetteIndices.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    ++stats.drawCalls;
 }
 
 void GlShadows::Footprints(std::vector<Footprint>& out) const

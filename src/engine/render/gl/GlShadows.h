@@ -3,6 +3,7 @@
 // casters' silhouettes from the light drawn in one CPU-transformed draw and blurred in one pass
 // into a half-size mask that receivers which cast nothing (the board) sample once. Needs a current
 // GL context for its whole life.
+#include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
@@ -62,7 +63,7 @@ private:
     bool EnsureMask();
     void RenderMap(const Mat4& lightView, Vec3 mn, Vec3 mx, GlRendererStats& stats);
     void RenderMask(const Mat4& lightView, Vec3 mn, Vec3 mx, int frame, GlRendererStats& stats);
-    void DrawSilhouettes(GlProgram& p, GlRendererStats& stats);
+    void DrawSilhouettes(GlProgram& p, const std::vector<PixelArea>& areas, GlRendererStats& stats);
     void DrawCasters(GlProgram& p, GlRendererStats& stats);
 
     GlPrograms& m_programs;
@@ -73,6 +74,7 @@ private:
     MaskSchedule m_maskSchedule;
     Mat4 m_maskViewProjection{1};
     bool m_redrew = false;
+    FrameDamage m_maskDamage; // which texels of the mask change, in silhouette texels
     Mat4 m_lightView{1};
     Vec3 m_regionMin{0}, m_regionMax{0}; // what the map or mask covers, in the light's view
 

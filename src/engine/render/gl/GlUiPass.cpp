@@ -24,7 +24,7 @@ GlUiPass::~GlUiPass()
 }
 
 void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h,
-                      const std::vector<PixelArea>& areas, GlRendererStats& stats)
+                      const std::vector<PixelArea>& areas, bool warmUp, GlRendererStats& stats)
 {
     if (!data || data->batches.empty()) return;
     glViewport(0, 0, w, h);
@@ -36,6 +36,16 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
         m_state.Use(m_programs[k]);
         glUniform2f(m_programs[k].screenSize, float(w), float(h));
     }
+    // Under a cover the textures of what it hides go up now, one a frame, not all in the frame the
+    // cover lifts.
+    if (cover.found && warmUp)
+        for (size_t k = 0; k < cover.batch; ++k)
+            if (data->batches[k].texture)
+            {
+                const int before = stats.textureUploads;
+                m_cache.UseTexture(data->batches[k].texture);
+                if (stats.textureUploads > before) break;
+            }
     // Each buffer update costs the software rasteriser a copy and a check: one for all batches.
     m_vertices.clear();
     m_indices.clear();
@@ -58,7 +68,19 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
                 if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
                     m_indices.insert(m_indices.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
         if (m_indices.size() == first) continue;
-        m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size())});
+        PixelArea box{0, 0, 0, 0};
+        if (!b.vertices.empty())
+        {
+            Vec2 lo = b.vertices[0].position, hi = lo;
+            for (const UiVertex& v : b.vertices)
+            {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            box = {int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
+                   int(std::ceil(hi.y)) + 1};
+        }
+        m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box});
         m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
     }
     if (m_ranges.empty()) return;
@@ -69,7 +91,7 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
         for (const Range& r : m_ranges)
         {
             const UiBatch& b = data->batches[r.batch];
-            PixelArea clip = area;
+            PixelArea clip = area.Intersect(r.box); // nothing of the batch outside its box
             if (b.hasClip)
                 clip =
                     clip.Intersect({int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),

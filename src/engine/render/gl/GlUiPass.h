@@ -21,15 +21,17 @@ public:
     GlUiPass& operator=(const GlUiPass&) = delete;
 
     /// Draws `data` into the bound frame of `width` x `height`, from `cover` on when it was found,
-    /// inside each of `areas` (they do not overlap).
+    /// inside each of `areas` (they do not overlap). `warmUp`: under the cover, upload a texture of
+    /// what it hides.
     void Render(const UiDrawData* data, const UiCover& cover, int width, int height,
-                const std::vector<PixelArea>& areas, GlRendererStats& stats);
+                const std::vector<PixelArea>& areas, bool warmUp, GlRendererStats& stats);
 
 private:
     struct Range
     {
         size_t batch, first, count; ///< batch index; first index and index count in m_indices
         GLint baseVertex;
+        PixelArea box; ///< the pixels the batch's vertices span
     };
     GlPrograms& m_programs;
     GlState& m_state;
