@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <malloc.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace
 {
@@ -12,51 +14,74 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Summary
-{
-    double median, p95, worst;
-};
-
-Summary Summarise(std::vector<double> v)
-{
-    if (v.empty()) return {0, 0, 0};
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q)
-    { return v[std::min(v.size() - 1, size_t(std::lround(q * double(v.size() - 1))))]; };
-    return {at(0.5), at(0.95), v.back()};
-}
+constexpr double kLowest = 1e-7, kHighest = 100.0, kStep = 1.01;
+const double kLogStep = std::log(kStep);
+const size_t kBuckets = size_t(std::ceil(std::log(kHighest / kLowest) / kLogStep)) + 1;
 } // namespace
+
+FrameStats::Histogram::Histogram() : buckets(kBuckets, 0) {}
+
+void FrameStats::Histogram::Add(double seconds)
+{
+    best = count == 0 ? seconds : std::min(best, seconds);
+    worst = count == 0 ? seconds : std::max(worst, seconds);
+    ++count;
+    const double at = seconds <= kLowest ? 0.0 : std::log(seconds / kLowest) / kLogStep;
+    ++buckets[std::min(kBuckets - 1, size_t(at))];
+}
+
+double FrameStats::Histogram::Quantile(double q) const
+{
+    if (count == 0) return 0;
+    // The same frame a sorted list would answer: index round(q * (n - 1)).
+    const uint64_t want = uint64_t(std::llround(q * double(count - 1)));
+    uint64_t seen = 0;
+    for (size_t i = 0; i < buckets.size(); ++i)
+    {
+        seen += buckets[i];
+        if (seen > want)
+        {
+            const double middle = kLowest * std::pow(kStep, double(i) + 0.5);
+            return std::clamp(middle, best, worst);
+        }
+    }
+    return worst;
+}
 
 void FrameStats::Add(double u, double r)
 {
     if (m_wallStart < 0) m_wallStart = Now();
-    m_update.push_back(u);
-    m_render.push_back(r);
+    if (u + r > 0.020)
+    {
+        if (m_slow.size() < 8) m_slow.push_back({long(m_frame.count), u + r});
+        ++m_over;
+    }
+    m_frame.Add(u + r);
+    m_update.Add(u);
+    m_render.Add(r);
 }
 
 void FrameStats::Print(FILE* out) const
 {
     double wall = m_wallStart < 0 ? 0 : Now() - m_wallStart;
-    std::vector<double> total(m_update.size());
-    for (size_t i = 0; i < total.size(); ++i)
-        total[i] = m_update[i] + m_render[i];
-    Summary t = Summarise(total), u = Summarise(m_update), r = Summarise(m_render);
-    std::fprintf(out, "stats: frames %zu, %.1f fps\n", m_update.size(),
-                 wall > 0 ? double(m_update.size()) / wall : 0.0);
-    std::fprintf(out, "stats: frame  median %.3f ms, p95 %.3f ms, worst %.3f ms\n", t.median * 1e3,
-                 t.p95 * 1e3, t.worst * 1e3);
-    std::fprintf(out, "stats: update median %.3f ms, p95 %.3f ms, worst %.3f ms\n", u.median * 1e3,
-                 u.p95 * 1e3, u.worst * 1e3);
-    std::fprintf(out, "stats: render median %.3f ms, p95 %.3f ms, worst %.3f ms\n", r.median * 1e3,
-                 r.p95 * 1e3, r.worst * 1e3);
+    std::fprintf(out, "stats: frames %zu, %.1f fps\n", Frames(), wall > 0 ? double(Frames()) / wall : 0.0);
+    auto line = [out](const char* what, const Histogram& h)
+    {
+        std::fprintf(out, "stats: %s median %.3f ms, p95 %.3f ms, worst %.3f ms\n", what,
+                     h.Quantile(0.5) * 1e3, h.Quantile(0.95) * 1e3, h.worst * 1e3);
+    };
+    line("frame ", m_frame);
+    line("update", m_update);
+    line("render", m_render);
     // The hitches a player would feel, by frame (counted from 0).
     std::string slow;
-    int over = 0;
-    for (size_t i = 0; i < total.size(); ++i)
-        if (total[i] > 0.020)
-        {
-            if (++over <= 8)
-                slow += " " + std::to_string(i) + " (" + std::to_string(int(total[i] * 1e3)) + " ms)";
-        }
-    std::fprintf(out, "stats: frames over 20 ms: %d%s%s\n", over, over ? ", at" : "", slow.c_str());
+    for (const SlowFrame& f : m_slow)
+        slow += " " + std::to_string(f.index) + " (" + std::to_string(int(f.seconds * 1e3)) + " ms)";
+    std::fprintf(out, "stats: frames over 20 ms: %ld%s%s\n", m_over, m_over ? ", at" : "", slow.c_str());
+    // What the heap holds now (every arena, mapped blocks included) and the most the process held.
+    const struct mallinfo2 heap = mallinfo2();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(out, "stats: heap in use %.2f MB, peak RSS %.1f MB\n",
+                 double(heap.uordblks + heap.hblkhd) / 1048576.0, double(usage.ru_maxrss) / 1024.0);
 }

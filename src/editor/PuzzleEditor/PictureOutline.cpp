@@ -6,8 +6,12 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 namespace PictureOutline
@@ -20,6 +24,55 @@ constexpr float kTolerance = 0.5f;
 // Grid of pixel centres, padded by one empty pixel on every side so every contour closes. A crossing
 // lies on the edge between two neighbouring centres; edge ids: 2 * (corner index) for the edge to
 // the right neighbour, 2 * (corner index) + 1 for the edge to the neighbour above.
+std::string TooLarge(const std::string& file)
+{
+    return Cat("The picture ", file, " is larger than ", kMaxFileBytes >> 20,
+               " MB; the editor traces smaller files: scale it down first");
+}
+
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The PNG without its empty image-data chunks (IDAT of length 0: valid, and they hold nothing). The
+// reader copies each chunk's data into a buffer it has not made yet when the first one is empty,
+// which is undefined behaviour. Answers an empty string when there is none to drop (or the bytes
+// are no PNG, which the reader then refuses).
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool IsPng(const uint8_t* bytes, size_t size)
+{
+    return size >= 8 && std::memcmp(bytes, kPngSignature, 8) == 0;
+}
+
+std::string WithoutEmptyImageData(const uint8_t* bytes, size_t size)
+{
+    if (!IsPng(bytes, size)) return {};
+    std::vector<std::pair<size_t, size_t>> keep; // [from, to) byte ranges
+    size_t at = 8, from = 0;
+    bool dropped = false;
+    while (at + 12 <= size)
+    {
+        const size_t length = BigEndian32(bytes + at), end = at + 12 + length;
+        if (length > size || end > size) break; // cut short: the reader says so
+        if (length == 0 && std::memcmp(bytes + at + 4, "IDAT", 4) == 0)
+        {
+            keep.emplace_back(from, at);
+            from = end;
+            dropped = true;
+        }
+        at = end;
+    }
+    if (!dropped) return {};
+    keep.emplace_back(from, size);
+    std::string out;
+    out.reserve(size);
+    for (const auto& [a, b] : keep)
+        out.append(reinterpret_cast<const char*>(bytes) + a, b - a);
+    return out;
+}
+
 struct Grid
 {
     int w, h; // padded size
@@ -235,13 +288,50 @@ std::shared_ptr<Texture2D> LoadPicture(const std::string& path, std::string& err
         error = "The picture " + path + " does not exist or is not a file";
         return nullptr;
     }
-    if (std::filesystem::file_size(path, ec) == 0)
+    if (std::filesystem::file_size(path, ec) > kMaxFileBytes)
+    {
+        error = TooLarge(file);
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad())
+    {
+        error = "The picture " + file + " could not be read (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    return DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file, error);
+}
+
+std::shared_ptr<Texture2D> DecodePicture(const uint8_t* bytes, size_t size, const std::string& file,
+                                         std::string& error)
+{
+    if (size == 0)
     {
         error = "The picture " + file + " is an empty file";
         return nullptr;
     }
+    if (size > kMaxFileBytes)
+    {
+        error = TooLarge(file);
+        return nullptr;
+    }
+    // Only PNG: the picture folders list .png files, and the reader's other formats are not ours to
+    // trust with a designer's files.
+    if (!IsPng(bytes, size))
+    {
+        error = "The picture " + file + " is not a readable PNG (it does not start with the PNG signature)";
+        return nullptr;
+    }
+    const std::string cleaned = WithoutEmptyImageData(bytes, size);
+    if (!cleaned.empty())
+    {
+        bytes = reinterpret_cast<const uint8_t*>(cleaned.data());
+        size = cleaned.size();
+    }
+    const int length = int(size);
     int w = 0, h = 0, n = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &n))
+    if (!stbi_info_from_memory(bytes, length, &w, &h, &n))
     {
         error = "The picture " + file + " is not a readable PNG (" +
                 (stbi_failure_reason() ? stbi_failure_reason() : "unknown format") + ")";
@@ -260,7 +350,7 @@ std::shared_ptr<Texture2D> LoadPicture(const std::string& path, std::string& err
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* px = stbi_load_from_memory(bytes, length, &w, &h, &n, 4);
     if (!px)
     {
         error = "The picture " + file + " is damaged (" +

@@ -19,6 +19,8 @@ namespace PictureOutline
 inline constexpr float kPixelsPerUnit = 100.0f;
 /// Largest side of a picture the editor opens (larger ones are refused with a message).
 inline constexpr int kMaxSide = 8192;
+/// Largest picture file the editor reads.
+inline constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
 struct Result
 {
@@ -31,6 +33,10 @@ Result Trace(const uint8_t* rgba, int width, int height);
 Result Trace(const Texture2D& picture);
 
 /// Reads a PNG for tracing. nullptr and `error` (naming the file and the fault) when it is not a
-/// readable picture, is empty, or is larger than kMaxSide on a side.
+/// readable PNG (other formats are refused), is empty, is larger than kMaxSide on a side or than
+/// kMaxFileBytes.
 std::shared_ptr<Texture2D> LoadPicture(const std::string& path, std::string& error);
+/// The same for a file's bytes already read; `file` names it in the messages.
+std::shared_ptr<Texture2D> DecodePicture(const uint8_t* bytes, size_t size, const std::string& file,
+                                         std::string& error);
 } // namespace PictureOutline

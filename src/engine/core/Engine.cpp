@@ -189,6 +189,7 @@ void Engine::Step(float dt)
     RunTweens();
     m_audio->Tick(m_time.unscaledDeltaTime);
     m_haptics->Tick(m_time.unscaledDeltaTime);
+    m_prefs->Tick();
     // 11. destruction
     RunDestruction();
 

@@ -12,7 +12,7 @@
 //   7. per-frame calls (Update), by class priority, then creation order
 //   8. routines due this frame resume; scheduled calls due this frame run
 //   9. LateUpdate
-//  10. tweens advance; audio and haptics tick
+//  10. tweens advance; audio and haptics tick; the preference store tells of finished writes
 //  11. end-of-frame destruction; freed routine frames and objects
 //  12. rendering through the active renderer
 #include "engine/core/Input.h"

@@ -3,6 +3,7 @@
 // program has no analytics backend (the null one is the engine's default); the recording one keeps
 // what it was handed, for tests.
 #include "engine/core/Listeners.h"
+#include "engine/services/RecordingLimit.h"
 
 #include <functional>
 #include <string>
@@ -44,7 +45,7 @@ protected:
     void SendUserProperty(const std::string&, const std::string&) override {}
 };
 
-/// Keeps what it was handed (tests).
+/// Keeps what it was handed, the most recent kRecordingLimit of each (tests).
 class RecordingAnalytics : public IAnalytics
 {
 public:
@@ -59,10 +60,10 @@ public:
 protected:
     void SendEvent(const std::string& name, const AnalyticsPairs& pairs) override
     {
-        events.push_back({name, pairs});
+        RecordBounded(events, Event{name, pairs});
     }
     void SendUserProperty(const std::string& name, const std::string& value) override
     {
-        properties.emplace_back(name, value);
+        RecordBounded(properties, std::pair<std::string, std::string>(name, value));
     }
 };

@@ -49,7 +49,8 @@ private:
     bool m_muted = false, m_musicEnabled = true;
 };
 
-/// Records every call (tests); sounds "play" for `soundLength` seconds of ticks.
+/// Records every call, the most recent kRecordingLimit of them (tests); sounds "play" for
+/// `soundLength` seconds of ticks. The counts are of the calls kept.
 class RecordingAudio : public IAudio
 {
 public:

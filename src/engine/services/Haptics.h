@@ -59,7 +59,7 @@ private:
     bool m_enabled = true;
 };
 
-/// Records every call (tests).
+/// Records every call, the most recent kRecordingLimit of them (tests).
 class RecordingHaptics : public IHaptics
 {
 public:

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -452,6 +453,7 @@ bool FilePreferences::Flush()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending = std::move(text); // an older snapshot not yet written is simply replaced
+        m_pendingTicket = ++m_flushTicket;
     }
     m_wake.notify_one();
     return Problem().kind == SaveProblem::Kind::None;
@@ -471,8 +473,50 @@ void FilePreferences::SetProblem(SaveProblem p)
 
 void FilePreferences::WaitForWrites()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+    }
+    RunDueWhenWritten();
+}
+
+void FilePreferences::WhenWritten(std::function<void()> done)
+{
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_writtenTicket < m_flushTicket) ticket = m_flushTicket;
+    }
+    // Nothing outstanding, or calls already waiting: keep them in the order they were asked.
+    if (ticket == 0 && m_whenWritten.empty())
+        done();
+    else
+        m_whenWritten.emplace_back(ticket, std::move(done));
+}
+
+void FilePreferences::Tick()
+{
+    if (!m_whenWritten.empty()) RunDueWhenWritten();
+}
+
+void FilePreferences::RunDueWhenWritten()
+{
+    uint64_t written = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        written = m_writtenTicket;
+    }
+    size_t due = 0;
+    while (due < m_whenWritten.size() && m_whenWritten[due].first <= written)
+        ++due;
+    if (due == 0) return;
+    // A call may flush and ask again: take the due ones out before running them.
+    std::vector<std::pair<uint64_t, std::function<void()>>> run(
+        std::make_move_iterator(m_whenWritten.begin()),
+        std::make_move_iterator(m_whenWritten.begin() + long(due)));
+    m_whenWritten.erase(m_whenWritten.begin(), m_whenWritten.begin() + long(due));
+    for (auto& [ticket, done] : run)
+        done();
 }
 
 void FilePreferences::WriterLoop()
@@ -483,12 +527,14 @@ void FilePreferences::WriterLoop()
         m_wake.wait(lock, [this] { return m_pending || m_stop; });
         if (!m_pending) break; // stopped with nothing left to write
         std::string text = std::move(*m_pending);
+        const uint64_t ticket = m_pendingTicket;
         m_pending.reset();
         m_writing = true;
         lock.unlock();
         WriteSnapshot(text);
         lock.lock();
         m_writing = false;
+        m_writtenTicket = ticket;
         m_idle.notify_all();
     }
     m_idle.notify_all();

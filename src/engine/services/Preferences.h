@@ -45,6 +45,12 @@ public:
     /// Blocks until every flush made so far is on disk (or failed); stores that write in the call
     /// return at once.
     virtual void WaitForWrites() {}
+    /// Runs `done` on the main thread once every flush made so far is on disk (or failed): in the
+    /// call for stores that write in Flush, else from the Tick (or WaitForWrites) after the writer
+    /// has finished them. What announces a save uses it instead of waiting for the disk.
+    virtual void WhenWritten(std::function<void()> done) { done(); }
+    /// Called once a frame on the main thread: runs the WhenWritten calls whose flushes are done.
+    virtual void Tick() {}
 };
 
 /// Values in memory; counts flushes (tests).
@@ -113,8 +119,12 @@ public:
     const std::string& Path() const { return m_path; }
     bool Flush() override;
     SaveProblem Problem() const override;
-    /// Blocks until every snapshot handed to the writer thread is on disk (or failed).
+    /// Blocks until every snapshot handed to the writer thread is on disk (or failed), then runs the
+    /// WhenWritten calls now due.
     void WaitForWrites() override;
+    /// Calls not yet due are dropped with the store, never run.
+    void WhenWritten(std::function<void()> done) override;
+    void Tick() override;
     /// Whether the file existed but was damaged and had to be set aside at load.
     bool WasCorrupt() const { return m_wasCorrupt; }
     /// Whether the file could not be read, so that this run never writes over it.
@@ -155,6 +165,11 @@ private:
     SaveProblem m_problem;
     std::condition_variable m_wake, m_idle;
     std::optional<std::string> m_pending;
+    uint64_t m_pendingTicket = 0; ///< the flush m_pending came from
+    uint64_t m_writtenTicket = 0; ///< the newest flush on disk (or failed)
+    uint64_t m_flushTicket = 0;   ///< the newest flush handed to the writer (main thread)
+    std::vector<std::pair<uint64_t, std::function<void()>>> m_whenWritten; ///< main thread only
+    void RunDueWhenWritten();
     bool m_writing = false;
     bool m_stop = false;
     std::thread m_writer;

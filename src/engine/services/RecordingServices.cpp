@@ -1,11 +1,12 @@
 #include "engine/services/Audio.h"
 #include "engine/services/Haptics.h"
+#include "engine/services/RecordingLimit.h"
 
 #include <algorithm>
 
 AudioHandle RecordingAudio::PlaySound(std::string_view event, float volume, float delay)
 {
-    calls.push_back({"sound", std::string(event), volume});
+    RecordBounded(calls, Call{"sound", std::string(event), volume});
     if (m_muted) return 0;
     AudioHandle h = m_next++;
     m_playing.push_back({h, soundLength + delay});
@@ -14,7 +15,7 @@ AudioHandle RecordingAudio::PlaySound(std::string_view event, float volume, floa
 
 void RecordingAudio::StopSound(AudioHandle h)
 {
-    calls.push_back({"stop", std::to_string(h), 0});
+    RecordBounded(calls, Call{"stop", std::to_string(h), 0});
     std::erase_if(m_playing, [h](const Playing& p) { return p.h == h; });
 }
 
@@ -25,25 +26,25 @@ bool RecordingAudio::IsPlaying(AudioHandle h) const
 
 void RecordingAudio::PlayMusic(std::string_view event)
 {
-    calls.push_back({"music", std::string(event), 0});
+    RecordBounded(calls, Call{"music", std::string(event), 0});
     m_musicPlaying = m_musicEnabled;
 }
 
 void RecordingAudio::StopMusic()
 {
-    calls.push_back({"stopmusic", "", 0});
+    RecordBounded(calls, Call{"stopmusic", "", 0});
     m_musicPlaying = false;
 }
 
 void RecordingAudio::SetEffectsMuted(bool m)
 {
-    calls.push_back({"mute", m ? "on" : "off", m ? 1.0f : 0.0f});
+    RecordBounded(calls, Call{"mute", m ? "on" : "off", m ? 1.0f : 0.0f});
     m_muted = m;
 }
 
 void RecordingAudio::SetMusicEnabled(bool e)
 {
-    calls.push_back({"music_enabled", e ? "on" : "off", e ? 1.0f : 0.0f});
+    RecordBounded(calls, Call{"music_enabled", e ? "on" : "off", e ? 1.0f : 0.0f});
     m_musicEnabled = e;
     if (!e) m_musicPlaying = false;
 }
@@ -69,20 +70,20 @@ int RecordingAudio::CountOp(std::string_view op) const
 
 void RecordingHaptics::SetEnabled(bool on)
 {
-    calls.push_back({"enabled", on ? 1.0f : 0.0f});
+    RecordBounded(calls, Call{"enabled", on ? 1.0f : 0.0f});
     m_enabled = on;
 }
 
 void RecordingHaptics::PlayContinuous(float intensity, float sharpness, float seconds, HapticImpact fallback,
                                       const void* owner)
 {
-    calls.push_back({"continuous", intensity, sharpness, seconds, fallback, owner});
+    RecordBounded(calls, Call{"continuous", intensity, sharpness, seconds, fallback, owner});
     if (m_enabled) m_continuousLeft = seconds;
 }
 
 void RecordingHaptics::StopContinuous()
 {
-    calls.push_back({"stop"});
+    RecordBounded(calls, Call{"stop"});
     m_continuousLeft = 0;
 }
 
@@ -90,7 +91,7 @@ void RecordingHaptics::PlayImpact(HapticImpact impact)
 {
     Call c{"impact"};
     c.impact = impact;
-    calls.push_back(c);
+    RecordBounded(calls, c);
 }
 
 void RecordingHaptics::PlayPattern(std::string_view, const std::vector<int64_t>&, const std::vector<int>&,
@@ -98,7 +99,7 @@ void RecordingHaptics::PlayPattern(std::string_view, const std::vector<int64_t>&
 {
     Call c{"pattern"};
     c.impact = fallback;
-    calls.push_back(c);
+    RecordBounded(calls, c);
 }
 
 void RecordingHaptics::Tick(float dt)

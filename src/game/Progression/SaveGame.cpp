@@ -122,13 +122,21 @@ void SaveGame::Save()
     SaveGame* s = Instance();
     if (!s) return;
     IPreferences& prefs = Engine::Get().Preferences();
+    // Written in the background: the main thread goes on, and the event log holds the save's line
+    // until it is on disk. A second save while the first is still on its way (only when levels end
+    // faster than the disk writes, as in a headless run) waits for it, so the disk is never more
+    // than one save ahead of what was announced.
+    if (s->m_saveOnItsWay) prefs.WaitForWrites();
     const auto values = s->Values();
     for (const auto& [key, value] : values)
         prefs.SetInt(key, value);
     prefs.Flush();
-    // Progress is on disk before the save is announced: a game killed right after a level end must
-    // not replay it (settings flushes stay in the background).
-    prefs.WaitForWrites();
+    s->m_saveOnItsWay = true;
+    prefs.WhenWritten(
+        [saved = Handle<SaveGame>(s)]
+        {
+            if (SaveGame* g = saved.Get()) g->m_saveOnItsWay = false;
+        });
     s_SavedListeners.Notify(values);
 }
 

@@ -129,10 +129,13 @@ public:
         return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
     }
 
-    /// Told after every Save with the values written (the event log listens here).
+    /// Told after every Save with the values handed to the preference store, which may still be
+    /// writing them (the event log listens here and holds its line until they are on disk).
     static Listeners<const std::vector<std::pair<std::string, int>>&> s_SavedListeners;
 
 private:
+    /// A save handed to the store that it has not reported written yet.
+    bool m_saveOnItsWay = false;
     int* Field(size_t index);
     int* WoodFlag(int type);
     int* ScrewFlag(int type);

@@ -9,15 +9,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
+
 namespace EventLog
 {
 namespace
 {
+// A "save" line is written only once its values are on disk, and every line after it waits behind
+// it, so the log keeps its order and a run stopped hard never logs a save the disk does not hold.
+// The main thread does not wait for the disk: the preference store tells when the write is done.
+struct Held
+{
+    std::string text;
+    bool save = false;
+};
 struct State
 {
     FILE* file = nullptr;
     bool ownsFile = false;
     long lines = 0;
+    std::deque<Held> held;
+    int savesOnDisk = 0;     ///< held saves the store has finished writing
+    uint64_t generation = 0; ///< a new one per Open, so a late word of a closed log does nothing
 };
 State& S()
 {
@@ -25,17 +38,56 @@ State& S()
     return s;
 }
 
-void Write(nlohmann::ordered_json& line)
+void WriteText(const std::string& text)
 {
     State& s = S();
-    if (!s.file) return;
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fputs(text.c_str(), s.file);
     std::fputc('\n', s.file);
     // Each line reaches the file at once: a run stopped hard (a crash, SIGKILL) keeps every line
     // written up to that moment, which is what a run's log is checked for.
     std::fflush(s.file);
     ++s.lines;
+}
+
+/// Writes the held lines up to the first save not yet on disk.
+void Release()
+{
+    State& s = S();
+    while (s.file && !s.held.empty())
+    {
+        Held& h = s.held.front();
+        if (h.save)
+        {
+            if (s.savesOnDisk == 0) break;
+            --s.savesOnDisk;
+        }
+        WriteText(h.text);
+        s.held.pop_front();
+    }
+}
+
+void Write(nlohmann::ordered_json& line, bool save = false)
+{
+    State& s = S();
+    if (!s.file) return;
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!save && s.held.empty())
+    {
+        WriteText(text);
+        return;
+    }
+    s.held.push_back({std::move(text), save});
+    if (!save) return;
+    const auto onDisk = [generation = s.generation]
+    {
+        if (S().generation != generation) return;
+        ++S().savesOnDisk;
+        Release();
+    };
+    if (Engine::Exists())
+        Engine::Get().Preferences().WhenWritten(onDisk);
+    else
+        onDisk();
 }
 
 nlohmann::ordered_json Header(const char* event)
@@ -92,6 +144,16 @@ void Close()
 {
     State& s = S();
     if (!s.file) return;
+    if (!s.held.empty())
+    {
+        // The last saves are waited for here, once, at the end of the session.
+        if (Engine::Exists()) Engine::Get().Preferences().WaitForWrites();
+        s.savesOnDisk = int(s.held.size());
+        Release();
+    }
+    s.held.clear();
+    s.savesOnDisk = 0;
+    ++s.generation;
     std::fflush(s.file);
     if (s.ownsFile) std::fclose(s.file);
     s.file = nullptr;
@@ -143,7 +205,7 @@ void Save(const std::vector<std::pair<std::string, int>>& values)
     for (const auto& [key, value] : values)
         obj[key] = value;
     j["values"] = obj;
-    Write(j);
+    Write(j, true);
 }
 
 void Analytics(const std::string& name, const std::vector<std::pair<std::string, std::string>>& pairs)

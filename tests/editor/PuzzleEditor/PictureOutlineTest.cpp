@@ -86,8 +86,10 @@ TEST(PictureOutlineTest, PicturesWithoutOutlineOrUnreadableGiveMessages)
     const auto dir =
         std::filesystem::temp_directory_path() / ("jw-picture-outline-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto empty = dir / "Empty.png", corrupt = dir / "Corrupt.png", wide = dir / "Wide.png";
+    const auto empty = dir / "Empty.png", corrupt = dir / "Corrupt.png", wide = dir / "Wide.png",
+               other = dir / "Other.png";
     std::ofstream(empty).close();
+    std::ofstream(other) << "P5\n2 2\n255\n\xff\xff\xff\xff"; // a picture, but not a PNG
     std::ofstream(corrupt) << "\x89PNG\r\n\x1a\n this is not a picture";
     ASSERT_TRUE(Texture2D(20000, 1, false).SavePng(wide.string()));
     struct Case
@@ -95,13 +97,47 @@ TEST(PictureOutlineTest, PicturesWithoutOutlineOrUnreadableGiveMessages)
         std::filesystem::path path;
         const char* says;
     };
-    for (const Case& c : {Case{empty, "empty file"}, Case{corrupt, "not a readable PNG"},
-                          Case{wide, "20000x1"}, Case{dir / "Missing.png", "does not exist"}})
+    for (const Case& c :
+         {Case{empty, "empty file"}, Case{corrupt, "not a readable PNG"}, Case{wide, "20000x1"},
+          Case{dir / "Missing.png", "does not exist"}, Case{other, "does not start with the PNG signature"}})
     {
         std::string error;
         EXPECT_EQ(PictureOutline::LoadPicture(c.path.string(), error), nullptr);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
     std::filesystem::remove_all(dir);
+}
+TEST(PictureOutlineTest, EmptyImageDataChunksAreReadAsTheSamePicture)
+{
+    // A PNG whose image data starts with an empty chunk (valid; some writers emit them) once made the
+    // reader copy into a buffer it had not made yet. It reads as the picture without the chunk.
+    Engine engine;
+    const auto file = std::filesystem::temp_directory_path() / "jw-picture-empty-idat.png";
+    Texture2D square(16, 12, false);
+    for (int y = 3; y < 9; ++y)
+        for (int x = 4; x < 12; ++x)
+            square.MutableData()[(size_t(y) * 16 + size_t(x)) * 4 + 3] = 255;
+    ASSERT_TRUE(square.SavePng(file.string()));
+    std::ifstream in(file, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::string empty("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+    for (const std::string& damaged : {png.substr(0, idat - 4) + empty + png.substr(idat - 4),
+                                       png.substr(0, idat - 4) + empty + empty + png.substr(idat - 4)})
+    {
+        std::string error;
+        auto read = PictureOutline::DecodePicture(reinterpret_cast<const uint8_t*>(damaged.data()),
+                                                  damaged.size(), "Square.png", error);
+        ASSERT_NE(read, nullptr) << error;
+        EXPECT_EQ(read->Data(), square.Data());
+    }
+    std::string error;
+    const std::string onlyEmpty = png.substr(0, idat - 4) + empty + png.substr(png.find("IEND") - 4);
+    EXPECT_EQ(PictureOutline::DecodePicture(reinterpret_cast<const uint8_t*>(onlyEmpty.data()),
+                                            onlyEmpty.size(), "Blank.png", error),
+              nullptr);
+    EXPECT_NE(error.find("Blank.png is damaged"), std::string::npos) << error;
 }
 } // namespace

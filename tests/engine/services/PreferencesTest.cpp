@@ -393,3 +393,29 @@ TEST_F(PreferencesTest, BackgroundWriterWritesTheLastSnapshotAtExit)
     EXPECT_EQ(reloaded.GetInt("CurrentLevel"), 301);
     EXPECT_EQ(reloaded.GetInt("Coins"), 42);
 }
+
+TEST_F(PreferencesTest, WhenWrittenRunsOnTheMainThreadOnceTheFlushIsOnDisk)
+{
+    FilePreferencesOptions o;
+    o.background = true;
+    FilePreferences p(file, o);
+    std::vector<int> seen; // the level on disk when each call ran, in the order they ran
+    const auto record = [&] { seen.push_back(FilePreferences(file).GetInt("CurrentLevel")); };
+    p.WhenWritten(record);
+    EXPECT_EQ(seen, std::vector<int>{0}) << "nothing outstanding: runs in the call";
+    for (int i = 1; i <= 40; ++i)
+    {
+        p.SetInt("CurrentLevel", i);
+        p.Flush();
+        p.WhenWritten(record);
+        p.Tick(); // as a frame does: runs only the calls whose flush is done
+        ASSERT_LE(seen.size(), size_t(i + 1));
+    }
+    p.WaitForWrites();
+    ASSERT_EQ(seen.size(), 41u) << "every call ran once";
+    for (size_t i = 1; i < seen.size(); ++i)
+    {
+        EXPECT_GE(seen[i], int(i)) << "a call never runs before its own flush is on disk";
+        EXPECT_GE(seen[i], seen[i - 1]) << "calls run in the order they were asked";
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using EngineTesting::EngineTest;
 using Wood = SaveGame::EWoodUnlockType;
 using ScrewKind = SaveGame::EScrewUnlockType;
@@ -159,4 +161,39 @@ TEST_F(SaveGameTest, CanAnythingBeUnlockedNeedsMoreCoinsThanTheNextPrice)
     SaveGame::UnlockWood(Wood::Plastic);
     SaveGame::SetCurrentCoins(100000);
     EXPECT_FALSE(SaveGame::CanAnythingBeUnlocked());
+}
+
+TEST_F(SaveGameTest, ASaveWaitsOnlyForAnEarlierSaveStillOnItsWay)
+{
+    // A store whose writes finish when the frame's Tick comes, or when it is waited for.
+    struct SlowDisk : MemoryPreferences
+    {
+        std::vector<std::function<void()>> waiting;
+        int waits = 0;
+        void WhenWritten(std::function<void()> done) override { waiting.push_back(std::move(done)); }
+        void WaitForWrites() override
+        {
+            ++waits;
+            Tick();
+        }
+        void Tick() override
+        {
+            auto due = std::move(waiting);
+            waiting.clear();
+            for (auto& f : due)
+                f();
+        }
+    };
+    auto owned = std::make_unique<SlowDisk>();
+    SlowDisk* disk = owned.get();
+    engine.SetPreferences(std::move(owned));
+    Create();
+    SaveGame::Save();
+    EXPECT_EQ(disk->waits, 0) << "the main thread goes on while the save is written";
+    engine.Step(0.1f); // its write is reported
+    SaveGame::Save();
+    EXPECT_EQ(disk->waits, 0) << "the earlier save was on disk";
+    SaveGame::Save(); // the level ended before the disk was done
+    EXPECT_EQ(disk->waits, 1);
+    EXPECT_EQ(disk->flushes, 3);
 }
