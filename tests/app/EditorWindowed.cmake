@@ -19,9 +19,15 @@ file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/data ${OUT}/steps)
 set(ENV{JOINWRIGHT_EDITOR_PACE} 0)
 set(ENV{JOINWRIGHT_EDITOR_SHOTS} ${OUT}/steps)
-execute_process(COMMAND ${RUN} ${EXE} --scene ${SCENE} --autoplay --size ${SIZE} --msaa 0 --seed 3
-                        --assets ${ASSETS} --data-dir ${OUT}/data --screenshot ${OUT}/end.png
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 170)
+# The game's own exit status is kept in a file: xvfb-run answers with its own when its clean-up fails.
+file(WRITE ${OUT}/status.sh "\"$@\"\necho $? > \"${OUT}/status\"\n")
+execute_process(COMMAND ${RUN} sh ${OUT}/status.sh ${EXE} --scene ${SCENE} --autoplay --size ${SIZE} --msaa 0
+                        --seed 3 --assets ${ASSETS} --data-dir ${OUT}/data --screenshot ${OUT}/end.png
+                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 170)
+set(rc "none")
+if(EXISTS ${OUT}/status)
+  file(STRINGS ${OUT}/status rc LIMIT_COUNT 1)
+endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "joinwright --scene ${SCENE} --autoplay in a window exited with ${rc}:\n${out}\n${err}")
 endif()

@@ -20,14 +20,21 @@ endif()
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 set(COMMON --autoplay --seed 1 --assets ${ASSETS})
+# The game's own exit status is kept in a file: xvfb-run answers with its own when its clean-up fails.
+file(WRITE ${OUT}/status.sh "\"$@\"\necho $? > \"${OUT}/status\"\n")
 
 function(play tag)
   file(REMOVE_RECURSE ${OUT}/data-${tag})
   if(EXISTS ${OUT}/data-first)
     file(COPY ${OUT}/data-first/ DESTINATION ${OUT}/data-${tag})
   endif()
-  execute_process(COMMAND ${RUN} ${EXE} ${COMMON} --data-dir ${OUT}/data-${tag} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  file(REMOVE ${OUT}/status)
+  execute_process(COMMAND ${RUN} sh ${OUT}/status.sh ${EXE} ${COMMON} --data-dir ${OUT}/data-${tag} ${ARGN}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  set(rc "none")
+  if(EXISTS ${OUT}/status)
+    file(STRINGS ${OUT}/status rc LIMIT_COUNT 1)
+  endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "joinwright ${ARGN} failed (${rc}):\n${out}\n${err}")
   endif()
