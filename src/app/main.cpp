@@ -198,6 +198,22 @@ int main(int argc, char** argv)
     headlessScreen.ApplySafeArea(engine.Screen());
 
     std::unique_ptr<SdlWindow> window;
+    // On every way out (an early error return too), the GL objects go while the window's context
+    // still exists; the normal end does this itself and closes the window.
+    struct GlBeforeWindow
+    {
+        Engine& engine;
+        std::unique_ptr<SdlWindow>& window;
+        GlBeforeWindow(Engine& e, std::unique_ptr<SdlWindow>& w) : engine(e), window(w) {}
+        GlBeforeWindow(const GlBeforeWindow&) = delete;
+        GlBeforeWindow& operator=(const GlBeforeWindow&) = delete;
+        ~GlBeforeWindow()
+        {
+            if (!window) return;
+            engine.Scenes().UnloadAll();
+            engine.SetRenderer(std::make_unique<NullRenderer>());
+        }
+    } glBeforeWindow{engine, window};
     GlRenderer* gl = nullptr;
     const std::string windowFile = (fs::path(dataDir) / "window.json").string(); // not in the save game
     if (!opt.headless)

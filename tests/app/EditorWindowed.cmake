@@ -6,28 +6,16 @@
 # Needs: EXE, CHECK, OUT, ASSETS, SCENE (PuzzleEditor or BoardEditor), SIZE; XVFB_RUN (may be empty).
 # Exits 77 (skipped) without any display.
 
-if(DEFINED ENV{DISPLAY} AND NOT "$ENV{DISPLAY}" STREQUAL "")
-  set(RUN "")
-elseif(XVFB_RUN)
-  set(RUN ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
-else()
-  message("No display and no xvfb-run: skipping the windowed editor session")
-  cmake_language(EXIT 77)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../WindowedRun.cmake)
+jw_windowed_runner(1280x1024x24 "the windowed editor session")
 
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/data ${OUT}/steps)
 set(ENV{JOINWRIGHT_EDITOR_PACE} 0)
 set(ENV{JOINWRIGHT_EDITOR_SHOTS} ${OUT}/steps)
-# The game's own exit status is kept in a file: xvfb-run answers with its own when its clean-up fails.
-file(WRITE ${OUT}/status.sh "\"$@\"\necho $? > \"${OUT}/status\"\n")
-execute_process(COMMAND ${RUN} sh ${OUT}/status.sh ${EXE} --scene ${SCENE} --autoplay --size ${SIZE} --msaa 0
-                        --seed 3 --assets ${ASSETS} --data-dir ${OUT}/data --screenshot ${OUT}/end.png
-                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 170)
-set(rc "none")
-if(EXISTS ${OUT}/status)
-  file(STRINGS ${OUT}/status rc LIMIT_COUNT 1)
-endif()
+set(session ${EXE} --scene ${SCENE} --autoplay --size ${SIZE} --msaa 0 --seed 3 --assets ${ASSETS}
+            --data-dir ${OUT}/data --screenshot ${OUT}/end.png)
+jw_run_windowed(rc ${OUT} "${session}" OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 170)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "joinwright --scene ${SCENE} --autoplay in a window exited with ${rc}:\n${out}\n${err}")
 endif()

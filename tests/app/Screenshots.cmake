@@ -8,33 +8,20 @@
 #
 # Needs: EXE, CHECK, OUT, ASSETS; XVFB_RUN (may be empty). Exits 77 (skipped) without any display.
 
-if(DEFINED ENV{DISPLAY} AND NOT "$ENV{DISPLAY}" STREQUAL "")
-  set(RUN "")
-elseif(XVFB_RUN)
-  set(RUN ${XVFB_RUN} -a -s "-screen 0 1280x2048x24")
-else()
-  message("No display and no xvfb-run: skipping the screenshot test")
-  cmake_language(EXIT 77)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../WindowedRun.cmake)
+jw_windowed_runner(1280x2048x24 "the screenshot test")
 
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 set(COMMON --autoplay --seed 1 --assets ${ASSETS})
-# The game's own exit status is kept in a file: xvfb-run answers with its own when its clean-up fails.
-file(WRITE ${OUT}/status.sh "\"$@\"\necho $? > \"${OUT}/status\"\n")
 
 function(play tag)
   file(REMOVE_RECURSE ${OUT}/data-${tag})
   if(EXISTS ${OUT}/data-first)
     file(COPY ${OUT}/data-first/ DESTINATION ${OUT}/data-${tag})
   endif()
-  file(REMOVE ${OUT}/status)
-  execute_process(COMMAND ${RUN} sh ${OUT}/status.sh ${EXE} ${COMMON} --data-dir ${OUT}/data-${tag} ${ARGN}
+  jw_run_windowed(rc ${OUT} "${EXE};${COMMON};--data-dir;${OUT}/data-${tag};${ARGN}"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
-  set(rc "none")
-  if(EXISTS ${OUT}/status)
-    file(STRINGS ${OUT}/status rc LIMIT_COUNT 1)
-  endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "joinwright ${ARGN} failed (${rc}):\n${out}\n${err}")
   endif()

@@ -5,14 +5,8 @@
 #
 # Needs: EXE, CHECK; XVFB_RUN (may be empty). Exits 77 (skipped) without any display. Works in a
 # temporary folder outside the source tree (a copy below it would find the project's assets).
-if(DEFINED ENV{DISPLAY} AND NOT "$ENV{DISPLAY}" STREQUAL "")
-  set(RUN "")
-elseif(XVFB_RUN)
-  set(RUN ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
-else()
-  message("No display and no xvfb-run: skipping the error window test")
-  cmake_language(EXIT 77)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../WindowedRun.cmake)
+jw_windowed_runner(1280x1024x24 "the error window test")
 string(RANDOM LENGTH 8 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" tag)
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
   set(OUT "$ENV{TMPDIR}/joinwright-start-error-${tag}")
@@ -22,22 +16,20 @@ endif()
 file(MAKE_DIRECTORY ${OUT}/lonely ${OUT}/elsewhere)
 file(COPY ${EXE} DESTINATION ${OUT}/lonely)
 get_filename_component(name ${EXE} NAME)
-# The game's own exit status is kept in a file: xvfb-run answers with its own when its clean-up fails.
-file(WRITE ${OUT}/status.sh "\"$@\"\necho $? > \"${OUT}/status\"\n")
 foreach(case "missing;${EXE};--assets;${OUT}/no-such-folder" "lonely;${OUT}/lonely/${name}")
   list(POP_FRONT case tag program)
-  file(REMOVE ${OUT}/status)
-  execute_process(COMMAND ${RUN} sh ${OUT}/status.sh ${program} ${case} --frames 20 --screenshot ${OUT}/${tag}.png
-                          --data-dir ${OUT}/data
+  jw_run_windowed(rc ${OUT} "${program};${case};--frames;20;--screenshot;${OUT}/${tag}.png;--data-dir;${OUT}/data"
                   WORKING_DIRECTORY ${OUT}/elsewhere ERROR_VARIABLE err TIMEOUT 120)
-  set(rc "none")
-  if(EXISTS ${OUT}/status)
-    file(STRINGS ${OUT}/status rc LIMIT_COUNT 1)
-  endif()
   if(NOT rc EQUAL 2 OR NOT EXISTS ${OUT}/${tag}.png)
     message(FATAL_ERROR "${tag}: exit status ${rc} (expected 2 and a picture of the error window):\n${err}")
   endif()
 endforeach()
+# An error found once the window is open (a scene that does not exist) ends with status 2 too, with
+# the window's GL objects freed in order, not an abort.
+jw_run_windowed(rc ${OUT} "${EXE};--scene;NoSuchScene;--frames;5;--data-dir;${OUT}/data" ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 2)
+  message(FATAL_ERROR "an unknown scene in a window: exit status ${rc} (expected 2):\n${err}")
+endif()
 execute_process(COMMAND ${CHECK} 0.002 ${OUT}/missing.png ${OUT}/lonely.png RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
