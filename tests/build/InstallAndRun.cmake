@@ -6,12 +6,8 @@
 #
 # Needs: BUILD (the build folder), CMAKE_COMMAND; DESKTOP_VALIDATE, APPSTREAMCLI (may be empty).
 
-string(RANDOM LENGTH 8 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" tag)
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp "$ENV{TMPDIR}/joinwright-install-${tag}")
-else()
-  set(tmp "/tmp/joinwright-install-${tag}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../TempFolder.cmake)
+jw_temp_folder(tmp install)
 set(prefix ${tmp}/prefix)
 file(MAKE_DIRECTORY ${tmp}/elsewhere ${tmp}/data ${tmp}/lonely)
 
