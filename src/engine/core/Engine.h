@@ -111,6 +111,13 @@ public:
     /// (nullptr when neither has anything). Valid until the next call.
     const struct UiDrawData* BuildUiDrawData();
 
+    /// How long the engine itself will change nothing, in real seconds from the last frame: 0 while
+    /// a tween plays, a routine waits for the next frame or a condition, a first-frame call, a
+    /// scene load or a destruction is queued; else until the next timed wake (a routine's wait, a
+    /// scheduled call, the end of a tween's delay or rest), at most `limit`. Per-frame calls
+    /// (Update) are not foreseen: callers keep `limit` short.
+    double QuietSeconds(double limit);
+
     /// Seconds spent in the last frame's update part (steps 1-11) and render part (12).
     double LastUpdateSeconds() const { return m_lastUpdate; }
     double LastRenderSeconds() const { return m_lastRender; }
