@@ -8,9 +8,10 @@
 #
 # Cases (comma-separated, default all):
 #   play540    600 paced frames of autoplay at 540x960
-#   idle540    the main screen left alone at 540x960 for the same frames (a returning player: the
-#              data-usage notice was accepted in an earlier run)
+#   idle540    the main screen left alone at 540x960 for as long as those frames take at 60 a second
+#              (a returning player: the data-usage notice was accepted in an earlier run)
 #   start540   the first 30 frames only (start-up), to tell the idle screen's own cost from it
+#   fresh540   (not by default) idle540 for a new player: the data-usage notice stays up
 #   play1080   autoplay at 1080x1920
 # Figures per case: cpu_s (user + system), fps, median_ms, p95_ms, worst_ms, over20 (frames over 20
 # ms), first_ms (first frame after start). "idle_share" is idle540's CPU over play540's, whole and
@@ -55,6 +56,10 @@ run() {
   ' <<<"$out" || { echo "frames.sh: no figures from $bin --size $size:" >&2; tail -5 <<<"$out" >&2; exit 1; }
 }
 
+# A still screen sleeps between frames where the game can: its run is then as long in time as the
+# paced frames would be (binaries without --seconds run the frames, 60 a second).
+idle_time() { "$1" --help 2>/dev/null | grep -q -- '--seconds' && echo "--seconds $(awk -v f="$frames" 'BEGIN { print f / 60 }')"; true; }
+
 declare -A values # "<bin index>|<case>" -> lines of figures
 IFS=, read -ra wanted <<<"$cases"
 for ((r = 0; r < runs; ++r)); do
@@ -70,8 +75,9 @@ for ((r = 0; r < runs; ++r)); do
       case $c in
         play540) line=$(run "$bin" 540x960 "$frames" "$d" --autoplay) ;;
         play1080) line=$(run "$bin" 1080x1920 "$frames" "$d" --autoplay) ;;
-        idle540) cp -r "$returning/." "$d/"; line=$(run "$bin" 540x960 "$frames" "$d") ;;
+        idle540) cp -r "$returning/." "$d/"; line=$(run "$bin" 540x960 "$frames" "$d" $(idle_time "$bin")) ;;
         start540) cp -r "$returning/." "$d/"; line=$(run "$bin" 540x960 30 "$d") ;;
+        fresh540) line=$(run "$bin" 540x960 "$frames" "$d" $(idle_time "$bin")) ;;
         *) echo "frames.sh: unknown case $c" >&2; exit 2 ;;
       esac
       values["$i|$c"]+="$line"$'\n'
