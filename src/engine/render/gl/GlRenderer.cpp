@@ -76,9 +76,11 @@ struct GlRenderer::Impl
     std::vector<DrawItem> items;
     bool warmingUp = false; // the cameras' draws of this pass are a warm-up
     // The driver compiles a program for its states at its first draw, which can take a while: a
-    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on.
+    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on. The
+    // time counts from the start of the frame, so a frame that loaded a scene warms up nothing.
     std::chrono::steady_clock::time_point warmUntil;
-    static constexpr std::chrono::milliseconds kWarmUpPerFrame{6};
+    static constexpr std::chrono::milliseconds kWarmUpPerFrame{8};
+    bool WarmUpTimeLeft() const { return std::chrono::steady_clock::now() < warmUntil; }
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
     LightSetup light;
@@ -359,11 +361,8 @@ struct GlRenderer::Impl
                     if (!itemBoxes[i].Intersect(s).Empty()) areaItems.push_back(items[i]);
                 drawn = &areaItems;
             }
-            for (size_t i = 0; i < drawn->size();)
-            {
+            for (size_t i = 0; i < drawn->size() && (!warmUp || WarmUpTimeLeft());)
                 i += DrawItemsAt(*drawn, i, view);
-                if (warmUp && std::chrono::steady_clock::now() > warmUntil) break;
-            }
         }
         glDisable(GL_SCISSOR_TEST);
     }
@@ -486,7 +485,11 @@ struct GlRenderer::Impl
 
         ChooseLight(engine);
         shadow = {};
-        if (light.shadows && (!cover.found || frame > 1))
+        warmUntil = engine.StepStart() + kWarmUpPerFrame;
+        // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
+        // the frame has left; not in the very first frame, which should reach the screen soon.
+        const bool warmScene = cover.found && frame > 1 && WarmUpTimeLeft();
+        if (light.shadows && (!cover.found || warmScene))
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
         const std::vector<Camera*> cameras = Camera::AllCameras();
 
@@ -528,13 +531,11 @@ struct GlRenderer::Impl
             glDisable(GL_SCISSOR_TEST);
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
-        // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
-        // very first frame, which should reach the screen as soon as it can.
-        warmUntil = std::chrono::steady_clock::now() + kWarmUpPerFrame;
-        if (!cover.found || frame > 1)
+        if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        ui->Render(uiData, cover, target->Width(), target->Height(), areas, cover.found && frame > 1, stats);
+        ui->Render(uiData, cover, target->Width(), target->Height(), areas,
+                   cover.found && frame > 1 && WarmUpTimeLeft(), stats);
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();
