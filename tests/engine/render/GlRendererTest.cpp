@@ -318,6 +318,7 @@ TEST_F(GlRendererTest, RenderersSharingMeshAndMaterialAreDrawnTogether)
 TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
 {
     MeshRenderer* red = AddQuad("red", Rgba(1, 0, 0), 10);
+    gl->SetWarmUpBudget(std::chrono::seconds(10)); // a slow (sanitizer) build warms up all too
     StaticUi ui;
     UiBatch b;
     const float s = float(kSize);
@@ -334,11 +335,14 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     engine.SetUiDrawSource(&ui);
     cover(1.0f);
     Step();
-    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "the first frame draws only the overlay";
+    // The first frame shows only the overlay, one opaque colour: cleared, nothing drawn.
+    EXPECT_EQ(gl->LastStats().drawCalls, 0);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(1.0f);
     ui.data.batches[0].vertices[0].color.r = 0.21f; // a change, so the frame is drawn
     Step();
-    // Later ones warm the scene up behind it: drawn once clipped to a pixel the overlay covers.
+    // Later ones warm the scene and the overlay's own program up behind it, each drawn once
+    // clipped to a pixel the overlay covers.
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
@@ -347,7 +351,7 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     red->GetTransform().SetPosition({0.5f, 0, 0});
     Step();
     EXPECT_TRUE(gl->LastStats().skipped);
-    EXPECT_LE(gl->LastStats().drawCalls, 2);
+    EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(0.5f);

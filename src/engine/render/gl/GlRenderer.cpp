@@ -83,7 +83,7 @@ struct GlRenderer::Impl
     // A frame with no time for any of it owes the next one draw at least, so that a slow machine
     // warms up too.
     std::chrono::steady_clock::time_point warmUntil;
-    static constexpr std::chrono::milliseconds kWarmUpPerFrame{8};
+    std::chrono::milliseconds warmUpPerFrame{8};
     bool warmOwed = true, warmedThisFrame = false;
     bool MayWarmUp() const
     {
@@ -265,7 +265,8 @@ struct GlRenderer::Impl
             while (i + n < items.size() && n < size_t(GlShaders::kMaxInstances) &&
                    SameDraw(it, items[i + n], look, program))
                 ++n;
-        GpuMesh* g = cache.UseMesh(*it.mesh, it.meshOwner);
+        GpuMesh* g;
+        g = cache.UseMesh(*it.mesh, it.meshOwner);
         if (!g || size_t(it.submesh) >= g->submeshes.size() || g->submeshes[size_t(it.submesh)].count == 0)
             return n;
         UseProgram(p, view);
@@ -503,7 +504,7 @@ struct GlRenderer::Impl
 
         ChooseLight(engine);
         shadow = {};
-        warmUntil = engine.StepStart() + kWarmUpPerFrame;
+        warmUntil = engine.StepStart() + warmUpPerFrame;
         warmedThisFrame = false;
         // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
         // the frame has left; not in the very first frame, which should reach the screen soon.
@@ -551,20 +552,31 @@ struct GlRenderer::Impl
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         warmPixels.clear();
+        // The UI pass asks before each step of its warm-up.
+        const std::function<bool()> uiWarmUp = [this]
+        {
+            if (!MayWarmUp()) return false;
+            warmedThisFrame = true;
+            return true;
+        };
         if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         if (coverHeld)
         {
-            ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, MayWarmUp(), stats);
+            const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
+            if (std::find(warmPixels.begin(), warmPixels.end(), uiPixel) == warmPixels.end())
+                warmPixels.push_back(uiPixel);
+            ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
+            warmOwed = !warmedThisFrame;
             stats.pixels = 0;
             stats.skipped = true;
             target->Unused();
             return;
         }
         ui->Render(uiData, cover, target->Width(), target->Height(), areas,
-                   cover.found && frame > 1 && MayWarmUp(), stats);
+                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats);
+        if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();
@@ -607,6 +619,10 @@ bool GlRenderer::LastFrameDrawn() const
 void GlRenderer::SetSkipUnchangedFrames(bool skip)
 {
     m->skipUnchanged = skip;
+}
+void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
+{
+    m->warmUpPerFrame = budget;
 }
 void GlRenderer::RequestRedraw()
 {
