@@ -9,6 +9,7 @@
 #include "engine/ui/UiRoot.h"
 #include "engine/ui/UiTools.h"
 #include "game/GameState.h"
+#include "game/UI/ScreenSystem.h"
 
 // ---- tap ----
 
@@ -81,9 +82,24 @@ void TutorialSwipeFinger::Update()
         SceneObject::Destroy(&Object());
         return;
     }
+    auto* swipe = UiTools::FindTween<TweenPosition>(Object(), "Swipe");
+    if (!swipe) return;
+    // Under a window the board takes no drag: the hand waits out of sight (and the screen holds
+    // still), then starts its swipe afresh when the window has gone.
+    SceneObject& hand = swipe->Object();
+    const bool covered = Tollendal::Joinwright::UI::ScreenSystem::IsAnyWindowOpen();
+    if (covered == hand.ActiveSelf())
+    {
+        hand.SetActive(!covered);
+        if (!covered)
+            for (Tweener* t : hand.GetComponents<Tweener>())
+            {
+                t->ResetToBeginning();
+                t->Sample(0);
+            }
+    }
     Vec3 end;
-    if (!SwipeEnd(end)) return;
-    if (auto* swipe = UiTools::FindTween<TweenPosition>(Object(), "Swipe")) swipe->to = end;
+    if (!covered && SwipeEnd(end)) swipe->to = end;
 }
 
 // ---- hold ----

@@ -474,6 +474,35 @@ TEST_F(MainScreenTest, TutorialFingersLeaveWhenTheMoveIsDone)
     PointerUp();
 }
 
+TEST_F(MainScreenTest, TheSwipeFingerWaitsOutOfSightUnderAWindow)
+{
+    engine.Preferences().SetInt("Settings_ShowMoveShapeTutorial", 1);
+    Boot();
+    SceneObject* cam = ScreenSystem::GetUICameraObject();
+    Seconds(1.6f);
+    auto swipes = cam->GetComponentsInChildren<TutorialSwipeFinger>();
+    ASSERT_EQ(swipes.size(), 1u);
+    auto* swipe = UiTools::FindTween<TweenPosition>(swipes[0]->Object(), "Swipe");
+    ASSERT_NE(swipe, nullptr);
+    SceneObject& hand = swipe->Object();
+    Seconds(0.5f); // in the middle of a swipe
+    ASSERT_TRUE(hand.ActiveInHierarchy());
+    ASSERT_GT(swipe->Factor(), 0.0f);
+
+    ScreenSystem::ShowWindow(GameWindow::WindowId::Settings, true);
+    Frames(2);
+    EXPECT_FALSE(hand.ActiveInHierarchy()) << "hidden while the window is up";
+    Seconds(1.0f);
+    ScreenSystem::ShowWindow(GameWindow::WindowId::Settings, false);
+    for (int i = 0; i < 120 && ScreenSystem::IsAnyWindowOpen(); ++i)
+        Frames(1); // it closes with a short animation
+    ASSERT_FALSE(ScreenSystem::IsAnyWindowOpen());
+    Frames(1);
+    EXPECT_TRUE(hand.ActiveInHierarchy());
+    EXPECT_LT(swipe->Factor(), 0.05f) << "the swipe starts again from the shape's button";
+    EXPECT_EQ(cam->GetComponentsInChildren<TutorialSwipeFinger>().size(), 1u);
+}
+
 TEST_F(MainScreenTest, TheShopFingerNeedsSomethingToBuy)
 {
     engine.Preferences().SetInt("Settings_ShowExtraUnlockTutorial", 1);
