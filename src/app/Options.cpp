@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -37,6 +38,8 @@ const char* UsageText()
            "                         user's (default DATA/PuzzleLevels; e.g. assets/PuzzleLevels)\n"
            "  --headless             no window, null renderer, fixed 1/60 s frames as fast as possible\n"
            "  --frames N             stop after N frames\n"
+           "  --seconds S            stop S seconds after start (a still screen sleeps between frames,\n"
+           "                         so it runs fewer than 60 frames a second)\n"
            "  --seed N               seed of the random source (default: from the clock)\n"
            "  --data-dir DIR         folder of preferences and the log file\n"
            "  --assets DIR           asset folder (default: ../share/joinwright beside the program, else "
@@ -189,6 +192,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
             if (!ParseLong(v, o.frames) || o.frames < 0)
             {
                 error = std::string("--frames takes a whole number of 0 or more, not '") + v + "'";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--seconds")
+        {
+            const char* v = need(i, "--seconds");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            o.seconds = std::strtod(v, &end);
+            if (end == v || *end || !(o.seconds >= 0) || o.seconds > 1e7)
+            {
+                error = std::string("--seconds takes a number of seconds of 0 or more, not '") + v + "'";
                 return std::nullopt;
             }
         }

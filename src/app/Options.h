@@ -12,7 +12,8 @@ struct Options
     bool version = false;
     std::string scene = "MainScene";
     bool headless = false;
-    long frames = -1; ///< stop after this many frames; -1 runs until closed
+    long frames = -1;    ///< stop after this many frames; -1 runs until closed
+    double seconds = -1; ///< stop this many seconds after start; -1: no time limit
     unsigned long long seed = 0;
     bool seedGiven = false;
     std::string dataDir;

@@ -13,13 +13,16 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/DataFolderLock.h"
+#include "engine/ui/UiAtlas.h"
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
 #include "game/Levels/UserLevels.h"
 #include "game/Looks/LookPreview.h"
+#include "game/Looks/WoodTextures.h"
 #include "game/UI/UiEvents.h"
 
 #include <chrono>
@@ -71,6 +74,23 @@ void HandleRenderKeys(Engine& engine, SdlWindow& window)
         Log::Info(Cat("Vertical sync: ", s.vsync ? "on" : "off"));
     }
 }
+/// How long the loop may sleep after a frame that began at `frameStart`: the frame showed what the
+/// last one showed, no finger or button is down, and nothing is due for longer than a frame (0 when
+/// it should go on at the frame rate). Per-frame calls the engine cannot foresee are still run
+/// every tenth of a second.
+double RestAfterFrame(Engine& engine, Clock::time_point frameStart)
+{
+    constexpr double kLongestRest = 0.1;
+    const ScreenState& s = engine.Screen();
+    if (engine.Renderer().LastFrameDrawn() || s.targetFrameRate <= 0) return 0;
+    if (!engine.Touch().Fingers().empty()) return 0;
+    for (int b = 0; b < 3; ++b)
+        if (engine.Input().GetMouseButton(b)) return 0;
+    const double frame = 1.0 / s.targetFrameRate;
+    const double quiet = engine.QuietSeconds(kLongestRest) - SecondsSince(frameStart);
+    return quiet > frame ? quiet : 0;
+}
+
 /// The folder of the run logs: under --data-dir when given (D/logs), else the user's state folder.
 std::string LogDir(const Options& opt)
 {
@@ -218,6 +238,13 @@ int main(int argc, char** argv)
     const std::string windowFile = (fs::path(dataDir) / "window.json").string(); // not in the save game
     if (!opt.headless)
     {
+        // The pictures of the first frames are read on a worker while the window and the GL
+        // driver start, which takes most of the time before the first frame.
+        std::vector<std::string> pictures{Assets::Path("Icons/joinwright-128.png"),
+                                          UiAtlas::DefaultPicturePath()};
+        for (std::string& file : GameLooks::StartUpTextureFiles())
+            pictures.push_back(std::move(file));
+        Texture2D::Prefetch(std::move(pictures));
         // The remembered window (unless --size is given), else the default size fitted to the screen.
         WindowPlacement::Request place;
         place.size = {opt.width, opt.height};
@@ -322,6 +349,7 @@ int main(int argc, char** argv)
 
     FrameStats stats;
     double redrawnPixels = 0; // summed over the frames
+    long framesDrawn = 0;
     // Headless runs and screenshot runs step a fixed 1/60 s; a played window steps real time.
     const bool fixedStep = opt.headless || !opt.screenshot.empty();
     const float fixedDt = 1.0f / 60.0f;
@@ -334,6 +362,7 @@ int main(int argc, char** argv)
             Log::Info(Cat("Quitting on ", sig == SIGINT ? "SIGINT" : "SIGTERM", ": saving and leaving"));
             break;
         }
+        if (opt.seconds >= 0 && SecondsSince(g_processStart) >= opt.seconds) break;
         if (window)
         {
             window->PumpEvents(engine);
@@ -347,7 +376,9 @@ int main(int argc, char** argv)
         if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
+        if (opt.stats && gl && !gl->LastStats().skipped) ++framesDrawn;
         if (GameSessionFinished() || EditorSessionFinished()) break;
+        if (frame == 300) Texture2D::DropPrefetched(); // what start-up has not asked for by now
         if (window)
         {
             // Escape closes the topmost window or layer first; it quits from the bare screen only.
@@ -359,9 +390,18 @@ int main(int argc, char** argv)
                 (in.GetKeyDown(Key::Return) && (in.GetKey(Key::LeftAlt) || in.GetKey(Key::RightAlt))))
                 window->ToggleFullscreen(engine);
             const ScreenState& s = engine.Screen();
+            double rest = 0;
             if (window->Events().Paused()) // minimised or in the background: the game holds still
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(window->Events().Minimised() ? 50 : 20));
+            else if (!fixedStep && !opt.autoplay && (rest = RestAfterFrame(engine, now)) > 0)
+            {
+                // Nothing on screen changed and nothing is due before the next frame or longer:
+                // sleep until then, or until the player does something (that event wakes it at once).
+                // The built-in player's runs keep the frame rate: their frame counts measure time.
+                window->WaitForEvent(rest);
+                deadline = Clock::now();
+            }
             else if (!fixedStep && (!s.vsync || !engine.Renderer().LastFrameDrawn()) && s.targetFrameRate > 0)
             {
                 // Pace to the target rate. A late frame is made up by the next ones (they do not wait)
@@ -375,7 +415,8 @@ int main(int argc, char** argv)
                     std::this_thread::sleep_until(deadline);
             }
         }
-        else if (opt.frames < 0 && !opt.autoplay && frame >= 600 && opt.scene != "PuzzleEditor")
+        else if (opt.frames < 0 && opt.seconds < 0 && !opt.autoplay && frame >= 600 &&
+                 opt.scene != "PuzzleEditor")
             break; // headless without a frame count or a player: a short smoke run
     }
     int status = 0;
@@ -413,6 +454,7 @@ int main(int argc, char** argv)
                 "stats: pixels redrawn %.1f %% of all frames' pixels\n",
                 100.0 * redrawnPixels /
                     (std::max(1.0, double(stats.Frames())) * engine.Screen().width * engine.Screen().height));
+        if (gl) std::printf("stats: frames drawn %ld of %zu\n", framesDrawn, stats.Frames());
     }
     engine.Preferences().Flush();
     if (auto* file = dynamic_cast<FilePreferences*>(&engine.Preferences())) file->WaitForWrites();

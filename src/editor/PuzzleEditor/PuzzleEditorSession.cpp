@@ -88,7 +88,15 @@ void PuzzleEditorSession::Start()
         e->m_OnArrangementShown.push_back(
             [self](bool shown)
             {
-                if (PuzzleEditorSession* s = self.Get()) s->RefreshProblems(), (void)shown;
+                PuzzleEditorSession* s = self.Get();
+                if (!s) return;
+                s->RefreshProblems();
+                // The tracing hint no longer applies: the status line says what this step wants.
+                if (shown)
+                    s->Say(Cat("Arranging ", s->m_Editor->m_CurrentObject->m_Pieces.size(),
+                               " pieces: drag them on the board, place their screws, then save"));
+                else
+                    s->Say("Back to the pieces: pick one to cut or refine, or arrange them again");
             });
         e->m_OnHistoryChanged.push_back(
             [self]

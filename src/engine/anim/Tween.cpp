@@ -24,6 +24,7 @@ void Tweener::ResetToBeginning()
 {
     m_factor = m_direction > 0 ? 0.0f : 1.0f;
     m_delayLeft = delay;
+    m_restLeft = 0;
 }
 
 void Tweener::Play(bool forward)
@@ -49,6 +50,13 @@ void Tweener::Advance(float gameDelta, float realDelta)
         dt = -m_delayLeft;
         m_delayLeft = 0;
     }
+    if (m_restLeft > 0)
+    {
+        m_restLeft -= dt;
+        if (m_restLeft > 0) return;
+        dt = -m_restLeft;
+        m_restLeft = 0;
+    }
     float step = duration > 0 ? dt / duration : 1e6f;
     float f = m_factor + step * m_direction;
     switch (style)
@@ -66,6 +74,21 @@ void Tweener::Advance(float gameDelta, float realDelta)
         }
         break;
     case TweenStyle::Loop:
+        if ((f > 1 || f < 0) && loopRest > 0)
+        {
+            // Back to the start, which it holds for the rest; the time past the end counts
+            // towards the rest, and what is left over of that towards the next round.
+            const float past = (m_direction > 0 ? f - 1 : -f) * std::max(duration, 1e-6f);
+            const float start = m_direction > 0 ? 0.0f : 1.0f;
+            m_restLeft = loopRest - past;
+            if (m_restLeft > 0)
+            {
+                Sample(start, false);
+                return;
+            }
+            f = start + m_direction * std::min(1.0f, -m_restLeft / std::max(duration, 1e-6f));
+            m_restLeft = 0;
+        }
         if (f > 1 || f < 0) f -= std::floor(f);
         break;
     case TweenStyle::PingPong:

@@ -11,6 +11,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     float duration = 1;
     float delay = 0;
     TweenStyle style = TweenStyle::Once;
+    /// Loop only: seconds the tween rests at its start between two rounds (a hint that pauses
+    /// between its repeats). 0: the next round follows at once.
+    float loopRest = 0;
     AnimationCurve curve = AnimationCurve::Linear(0, 0, 1, 1);
     bool ignoreTimeScale = true;
 
@@ -66,6 +70,10 @@ public:
 
     /// Engine tween phase.
     void Advance(float gameDelta, float realDelta);
+    /// Seconds, on the tween's own clock (real time when it ignores the time scale, else game
+    /// time), before it moves its value again: what is left of its delay or its rest between
+    /// rounds; 0 while it plays.
+    float QuietFor() const { return std::max(m_delayLeft, m_restLeft); }
 
 protected:
     /// Applies the curve-mapped factor to the value.
@@ -74,6 +82,7 @@ protected:
 private:
     float m_factor = 0;
     float m_delayLeft = 0;
+    float m_restLeft = 0;
     float m_direction = 1;
     bool m_started = false;
     std::vector<std::function<void()>> m_onFinished;

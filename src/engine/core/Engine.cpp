@@ -135,6 +135,7 @@ void Engine::Step(float dt)
 {
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
+    m_stepStart = t0;
     Engine* outer = g_current;
     g_current = this;
 
@@ -255,6 +256,24 @@ void Engine::Unregister(Tweener* t)
         if (x == t) x = nullptr;
     if (!m_tweensWalking)
         m_tweens.erase(std::remove(m_tweens.begin(), m_tweens.end(), nullptr), m_tweens.end());
+}
+
+double Engine::QuietSeconds(double limit)
+{
+    if (!m_startQueue.empty() || m_scenes.HasPending() || !m_destroyObjects.empty() ||
+        !m_destroyComponents.empty())
+        return 0;
+    const double scale = m_time.timeScale;
+    double quiet = m_routines.QuietFor(scale, limit);
+    for (const Tweener* t : m_tweens)
+    {
+        if (!t || quiet <= 0) continue;
+        const double own = t->QuietFor();
+        quiet = std::min(quiet, t->ignoreTimeScale ? own : (scale > 0 ? own / scale : limit));
+    }
+    for (const Invoke& i : m_invokes)
+        if (!i.cancelled && scale > 0) quiet = std::min(quiet, (i.due - m_time.time) / scale);
+    return std::clamp(quiet, 0.0, limit);
 }
 
 void Engine::RunTweens()

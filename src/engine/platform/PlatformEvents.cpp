@@ -171,6 +171,9 @@ void PlatformEvents::ApplyPause(Engine& engine)
     if (engine.Time().paused == paused) return;
     engine.Time().paused = paused;
     engine.Audio().SetPaused(paused);
+    // A controller must not go on buzzing for a screw that holds still in the background; a held
+    // screw button renews the buzz once the game goes on.
+    if (paused) engine.Haptics().StopContinuous();
     Log::Info(paused ? (m_minimised ? "Window minimised: the game holds still"
                                     : "Window lost the focus: the game holds still")
                      : "Window back: the game goes on");

@@ -155,6 +155,12 @@ void SdlWindow::PumpEvents(Engine& engine)
     if (windowChanged) NoteWindowedRect();
 }
 
+bool SdlWindow::WaitForEvent(double seconds)
+{
+    const int ms = int(std::clamp(seconds, 0.0, 10.0) * 1000.0);
+    return ms > 0 ? SDL_WaitEventTimeout(nullptr, ms) == 1 : SDL_PollEvent(nullptr) == 1;
+}
+
 void SdlWindow::Present()
 {
     SDL_GL_SwapWindow(m_window);

@@ -36,6 +36,9 @@ public:
 
     /// Handles every pending event.
     void PumpEvents(Engine& engine);
+    /// Sleeps until an event arrives or `seconds` have passed (the event stays queued for
+    /// PumpEvents). True when an event is waiting.
+    bool WaitForEvent(double seconds);
     PlatformEvents& Events() { return m_events; }
     bool CloseRequested() const { return m_events.CloseRequested(); }
 

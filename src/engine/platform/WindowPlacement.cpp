@@ -94,7 +94,10 @@ std::optional<RememberedWindow> Load(const std::string& path)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    FilePreferences file(path);
+    FilePreferencesOptions how;
+    how.kind = "Window placement file";
+    how.fallback = "the window opens at its default size";
+    FilePreferences file(path, how);
     for (const char* key : {"X", "Y", "Width", "Height"})
         if (!file.HasKey(key)) return std::nullopt;
     RememberedWindow w;

@@ -310,6 +310,19 @@ void RoutineScheduler::Clear()
     Collect();
 }
 
+double RoutineScheduler::QuietFor(double timeScale, double limit)
+{
+    if (!m_nextFrame.empty() || !m_conditions.empty()) return 0;
+    for (TimerQueue* q : {&m_real, &m_game})
+        while (!q->empty() && (q->top().state->cancelled || q->top().state->done))
+            q->pop();
+    double quiet = limit;
+    if (!m_real.empty()) quiet = std::min(quiet, m_real.top().wake - m_realNow);
+    if (!m_game.empty() && timeScale > 0)
+        quiet = std::min(quiet, (m_game.top().wake - m_gameNow) / timeScale);
+    return std::max(0.0, quiet);
+}
+
 size_t RoutineScheduler::WaitingCount() const
 {
     return m_nextFrame.size() + m_game.size() + m_real.size() + m_conditions.size();

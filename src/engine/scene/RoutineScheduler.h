@@ -28,6 +28,11 @@ public:
     void Clear();
 
     size_t WaitingCount() const;
+    /// How long every waiting routine will stay asleep, in real seconds from the clocks of the
+    /// last frame: 0 when one waits for the next frame or a condition (checked every frame);
+    /// `limit` when none wakes sooner. Game-time waits are stretched by `timeScale` (none wake
+    /// while it is 0). Drops the ended routines at the front of the timer queues.
+    double QuietFor(double timeScale, double limit);
 
     // Used by the awaiters
     static RoutineScheduler& Current();

@@ -65,6 +65,7 @@ public:
 
     /// Runs the loads queued by LoadAdditiveAsync (the engine calls this at the start of a frame).
     void ProcessPending();
+    bool HasPending() const { return !m_pending.empty(); }
     void UnloadAll();
 
 private:

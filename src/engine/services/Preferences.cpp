@@ -343,6 +343,8 @@ FilePreferences::FilePreferences(std::string path, FilePreferencesOptions option
     }
     m_target = target.lexically_normal().string();
     RemoveStaleTemporaries(m_target);
+    m_kind = options.kind;
+    m_fallback = options.fallback;
     Load(options.readErrno);
     if (options.background) m_writer = std::thread([this] { WriterLoop(); });
 }
@@ -385,9 +387,9 @@ void FilePreferences::Load(int readErrno)
         m_problem = m_blocked;
         std::string note;
         const bool backup = useBackup(note);
-        Log::Error(Cat("Preferences file ", m_path, " could not be read: ", main.why,
+        Log::Error(Cat(m_kind, " ", m_path, " could not be read: ", main.why,
                        ". It is left as it is and nothing is saved in this run; ",
-                       backup ? note + " meanwhile" : std::string("the game starts from defaults meanwhile"),
+                       backup ? note + " meanwhile" : m_fallback + " meanwhile",
                        main.outcome == ReadOutcome::NotAFile ? ". Move it away and start again"
                                                              : ". Check the disk and its permissions"));
         return;
@@ -405,12 +407,12 @@ void FilePreferences::Load(int readErrno)
         m_values = std::move(parsed.values);
         if (parsed.dropped.empty()) return;
         for (const auto& d : parsed.dropped)
-            Log::Warning(Cat("Preferences file ", m_path, ": ", d, "; it is dropped and its default used"));
+            Log::Warning(Cat(m_kind, " ", m_path, ": ", d, "; it is dropped and its default used"));
         // The original is kept aside once, as it was; the next flush writes the file without them.
         std::error_code ec;
         const std::string aside = FreeAsideName(m_target);
         fs::copy_file(m_target, aside, ec);
-        Log::Warning(Cat("Preferences file ", m_path, ": ",
+        Log::Warning(Cat(m_kind, " ", m_path, ": ",
                          ec ? Cat("it could not be copied aside (", ec.message(), ")")
                             : Cat("the original was kept as ", aside)));
         return;
@@ -428,13 +430,13 @@ void FilePreferences::Load(int readErrno)
     }
     std::string note;
     const bool backup = useBackup(note);
-    const std::string then = backup ? note : std::string("the game starts from defaults");
+    const std::string then = backup ? note : m_fallback;
     if (ec)
-        Log::Error(Cat("Preferences file ", m_path, " is damaged (", why, ") and could not be set aside (",
+        Log::Error(Cat(m_kind, " ", m_path, " is damaged (", why, ") and could not be set aside (",
                        ec.message(), "); ", then, " and the next save replaces it"));
     else
-        Log::Error(Cat("Preferences file ", m_path, " is damaged (", why, "); it was kept as ", aside,
-                       " and ", then));
+        Log::Error(
+            Cat(m_kind, " ", m_path, " is damaged (", why, "); it was kept as ", aside, " and ", then));
 }
 
 bool FilePreferences::Flush()

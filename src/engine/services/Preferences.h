@@ -87,6 +87,9 @@ struct FilePreferencesOptions
     bool background = false;
     /// Test hook: reading the file fails with this errno (EIO, ...).
     int readErrno = 0;
+    /// How the log names the file, and what happens when it is damaged and no good copy is left.
+    std::string kind = "Preferences file";
+    std::string fallback = "the game starts from defaults";
 };
 
 /// Values in one JSON file.
@@ -155,8 +158,10 @@ private:
     void SetProblem(SaveProblem p);
     void WriterLoop();
 
-    std::string m_path;   ///< the path the game names
-    std::string m_target; ///< where the bytes go (the symlink's target, else m_path)
+    std::string m_path;     ///< the path the game names
+    std::string m_kind;     ///< FilePreferencesOptions::kind
+    std::string m_fallback; ///< FilePreferencesOptions::fallback
+    std::string m_target;   ///< where the bytes go (the symlink's target, else m_path)
     bool m_wasCorrupt = false;
     SaveProblem m_blocked; ///< set at load when the file could not be read
     bool m_blockedReported = false;

@@ -231,6 +231,7 @@ void BuildTapFinger(SceneObject& root)
 
 void BuildSwipeFinger(SceneObject& root)
 {
+    constexpr float kSwipeRest = 1.3f;
     auto* panel = root.AddComponent<UiPanel>();
     panel->SetDepth(400);
     SceneObject* hand = Hand(&root, 0);
@@ -238,11 +239,14 @@ void BuildSwipeFinger(SceneObject& root)
     move->from = {0, -40, 0};
     move->to = {0, 820, 0};
     move->curve = AnimationCurve({{0, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.8f, 1, 0, 0}, {1, 1, 0, 0}});
+    // Between two swipes the hand rests out of sight, and the screen holds still meanwhile.
+    move->loopRest = kSwipeRest;
     move->SetEnabled(true);
     auto* fade = Tween<TweenAlpha>(hand, "Fade", 1.7f, TweenStyle::Loop);
     fade->from = 0;
     fade->to = 1;
     fade->curve = InHoldOut(0.15f, 0.15f);
+    fade->loopRest = kSwipeRest;
     fade->SetEnabled(true);
     root.AddComponent<TutorialSwipeFinger>();
 }

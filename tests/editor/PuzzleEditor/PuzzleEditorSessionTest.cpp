@@ -38,6 +38,10 @@ protected:
 TEST_F(PuzzleEditorSessionTest, BuiltInDesignerMakesAPlayableLevelThatUndoesAndRedoesExactly)
 {
     PuzzleEditorSession& s = Load(true);
+    // Each step's status line says what that step wants, not what the tracing step wanted.
+    StepUntil([&] { return s.m_Editor->IsArranging(); }, 4000);
+    ASSERT_TRUE(s.m_Editor->IsArranging());
+    EXPECT_EQ(s.m_Message.rfind("Arranging 3 pieces: ", 0), 0u) << s.m_Message;
     StepUntil([&] { return s.m_Finished; }, 4000);
     ASSERT_TRUE(s.m_Finished);
     auto* autoplay = s.Object().GetComponent<PuzzleEditorAutoplay>();

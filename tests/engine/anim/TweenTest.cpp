@@ -122,6 +122,47 @@ TEST_F(TweenTest, DelayCurveAndInactiveObjectShapeTheProgress)
     EXPECT_NEAR(X(t), 0.15625f, 1e-5f) << "tweens only advance while shown";
 }
 
+TEST_F(TweenTest, ALoopRestsAtItsStartBetweenRoundsAndSaysHowLongItStaysStill)
+{
+    struct Case
+    {
+        const char* what;
+        float dt;
+        std::vector<float> x;     // after each frame
+        std::vector<float> quiet; // the engine's foresight after each frame (limit 1 s)
+    };
+    const Case cases[] = {
+        {"quarter-second frames",
+         0.25f,
+         {0.25f, 0.5f, 0.75f, 1.0f, 0.0f, 0.0f, 0.25f},
+         {0, 0, 0, 0, 0.25f, 0, 0}},
+        // A frame that spans the end, the whole rest and part of the next round lands in that round.
+        {"frames longer than the rest", 0.875f, {0.875f, 0.25f, 0.0f, 0.5f}, {0, 0, 0.375f, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TweenPosition* t = MakeTween(TweenStyle::Loop);
+        t->loopRest = 0.5f;
+        t->PlayForward();
+        for (size_t i = 0; i < c.x.size(); ++i)
+        {
+            Step(1, c.dt);
+            EXPECT_NEAR(X(t), c.x[i], 1e-5f) << "frame " << i + 1;
+            EXPECT_NEAR(engine.QuietSeconds(1), c.quiet[i], 1e-5f) << "frame " << i + 1;
+        }
+        SceneObject::DestroyImmediate(&t->Object());
+    }
+    TweenPosition* t = MakeTween(TweenStyle::Loop);
+    t->delay = 0.5f;
+    t->ignoreTimeScale = false;
+    t->PlayForward();
+    Step(); // its first frame: 0.375 s of the delay left
+    Time::SetTimeScale(0.5f);
+    EXPECT_NEAR(engine.QuietSeconds(2), 0.75, 1e-5) << "game-time delay at half speed";
+    Time::SetTimeScale(1);
+}
+
 TEST_F(TweenTest, TweensAreFoundByTheirReferenceName)
 {
     SceneObject* root = SceneObject::Create("root");

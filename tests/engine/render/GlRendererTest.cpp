@@ -320,7 +320,7 @@ TEST_F(GlRendererTest, RenderersSharingMeshAndMaterialAreDrawnTogether)
 
 TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
 {
-    AddQuad("red", Rgba(1, 0, 0), 10);
+    MeshRenderer* red = AddQuad("red", Rgba(1, 0, 0), 10);
     StaticUi ui;
     UiBatch b;
     const float s = float(kSize);
@@ -345,6 +345,14 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
+    // The same overlay over a changed scene: the window already shows the frame. It is not
+    // presented; whatever the warm-up drew (in time) is covered again.
+    red->GetTransform().SetPosition({0.5f, 0, 0});
+    Step();
+    EXPECT_TRUE(gl->LastStats().skipped);
+    EXPECT_LE(gl->LastStats().drawCalls, 2);
+    EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(0.5f);
     Step();
     EXPECT_EQ(gl->LastStats().drawCalls, 2);

@@ -111,15 +111,17 @@ TEST_F(PlatformEventsTest, ResizingUpdatesTheScreenKeepsTheNotchAndRefits)
     EXPECT_EQ(refits, (std::vector<Vec2i>{{720, 1280}, {1280, 720}}));
 }
 
-TEST_F(PlatformEventsTest, MinimisingPausesGameTimeAndAudioUntilRestored)
+TEST_F(PlatformEventsTest, MinimisingPausesGameTimeAudioAndVibrationUntilRestored)
 {
     auto audio = std::make_unique<PauseAudio>();
     PauseAudio* a = audio.get();
     engine.SetAudio(std::move(audio));
     Step(2);
     const double before = engine.Time().time;
+    engine.Haptics().PlayContinuous(0.5f, 0.5f, 0.3f, HapticImpact::Light, this);
     events.SetMinimised(engine, true);
     EXPECT_TRUE(a->paused);
+    EXPECT_FALSE(engine.Haptics().IsContinuousActive()) << "no buzz for a game that holds still";
     Step(4);
     EXPECT_EQ(engine.Time().time, before);
     events.SetMinimised(engine, false);

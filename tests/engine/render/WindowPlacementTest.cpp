@@ -115,6 +115,10 @@ TEST(WindowPlacement, TheWindowFileRoundTripsAndADamagedOneIsIgnored)
     std::filesystem::remove(path + ".bak");
     std::ofstream(path, std::ios::trunc) << "{\"X\": 12, \"Width\": 4";
     EXPECT_FALSE(WindowPlacement::Load(path));
+    // Named as the window's file, not as the save game.
+    EXPECT_TRUE(capture.Contains("Window placement file"));
+    EXPECT_TRUE(capture.Contains("the window opens at its default size"));
+    EXPECT_FALSE(capture.Contains("the game starts from defaults"));
     std::ofstream(path, std::ios::trunc) << "{\"X\": 1, \"Y\": 2}"; // no size
     EXPECT_FALSE(WindowPlacement::Load(path));
     fs::remove_all(dir);

@@ -84,6 +84,11 @@ public:
     }
 };
 
+Routine WaitUntilNever()
+{
+    co_await WaitUntil{[] { return false; }};
+}
+
 class RoutineTest : public EngineTest
 {
 protected:
@@ -322,4 +327,45 @@ TEST_F(RoutineTest, FinishedSubRoutinesAreForgottenWhereTheyEnd)
     }
     EXPECT_LE(most, 3u) << "the loop, a level and its sub-routine at most";
     EXPECT_LE(engine.Routines().WaitingCount(), 1u);
+}
+
+TEST_F(RoutineTest, QuietSecondsForeseesTheNextWakeOfAWaitingRoutine)
+{
+    // What the main loop may sleep through after a frame: until the first timed wake, never past
+    // a routine that looks at every frame.
+    struct Case
+    {
+        const char* what;
+        std::function<Routine(Host&)> start;
+        float timeScale;
+        double quiet;
+    };
+    const Case cases[] = {
+        {"nothing waits", nullptr, 1, 0.5},
+        {"a game-time wait", [](Host& h) { return h.GameWait(0.25f); }, 1, 0.25},
+        {"a game-time wait at half speed", [](Host& h) { return h.GameWait(0.125f); }, 0.5f, 0.25},
+        {"a game-time wait while time stands", [](Host& h) { return h.GameWait(0.125f); }, 0, 0.5},
+        {"a real-time wait", [](Host& h) { return h.RealWait(0.375f); }, 0.5f, 0.375},
+        {"a wait longer than the limit", [](Host& h) { return h.RealWait(9); }, 1, 0.5},
+        {"the next frame", [](Host& h) { return h.Frames(3); }, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Host* h = MakeHost();
+        Step(); // past its first frame
+        engine.Time().timeScale = c.timeScale;
+        if (c.start) h->StartRoutine(c.start(*h));
+        EXPECT_DOUBLE_EQ(engine.QuietSeconds(0.5), c.quiet);
+        SceneObject::DestroyImmediate(&h->Object());
+        engine.Time().timeScale = 1;
+        Step();
+    }
+    Host* h = MakeHost();
+    Step();
+    h->StartRoutine(h->RealWait(0.375f));
+    Step(1, 0.125f);
+    EXPECT_DOUBLE_EQ(engine.QuietSeconds(0.5), 0.25) << "counted from the last frame";
+    h->StartRoutine(WaitUntilNever());
+    EXPECT_DOUBLE_EQ(engine.QuietSeconds(0.5), 0) << "a condition is looked at every frame";
 }

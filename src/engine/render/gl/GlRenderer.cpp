@@ -48,6 +48,8 @@ struct GlRenderer::Impl
     ShadowStyle shadowStyle = ShadowStyle::Auto;
     FrameSignature signatures;
     uint64_t lastSignature = 0;
+    uint64_t lastCoverKey = 0;         // what the last frame under a cover showed
+    std::vector<PixelArea> warmPixels; // the pixels this frame's warm-up drew into
     bool drawnOnce = false;
     bool skipUnchanged = true;
     bool partialRedraws = true;
@@ -79,9 +81,17 @@ struct GlRenderer::Impl
     std::vector<DrawItem> items;
     bool warmingUp = false; // the cameras' draws of this pass are a warm-up
     // The driver compiles a program for its states at its first draw, which can take a while: a
-    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on.
+    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on. The
+    // time counts from the start of the frame, so a frame that loaded a scene warms up nothing.
+    // A frame with no time for any of it owes the next one draw at least, so that a slow machine
+    // warms up too.
     std::chrono::steady_clock::time_point warmUntil;
-    static constexpr std::chrono::milliseconds kWarmUpPerFrame{6};
+    static constexpr std::chrono::milliseconds kWarmUpPerFrame{8};
+    bool warmOwed = true, warmedThisFrame = false;
+    bool MayWarmUp() const
+    {
+        return (warmOwed && !warmedThisFrame) || std::chrono::steady_clock::now() < warmUntil;
+    }
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
     LightSetup light;
@@ -383,6 +393,8 @@ struct GlRenderer::Impl
         glEnable(GL_SCISSOR_TEST);
         const PixelArea viewport{x, y, x + w, y + h};
         const std::vector<PixelArea> onePixel{{x, y, x + 1, y + 1}};
+        if (warmUp && std::find(warmPixels.begin(), warmPixels.end(), onePixel[0]) == warmPixels.end())
+            warmPixels.push_back(onePixel[0]);
         // A frame drawn in parts gives each area only what reaches into it.
         const bool sortOut = !warmUp && !(areas.size() == 1 && areas[0].Intersect(viewport) == viewport);
         if (sortOut)
@@ -439,16 +451,17 @@ struct GlRenderer::Impl
                 onGround.clear();
                 for (const DrawItem& it : *drawn)
                     (IsGround(it) ? grounds : onGround).push_back(it);
-                if (!grounds.empty())
+                if (!grounds.empty() && (!warmUp || MayWarmUp()))
                 {
                     DrawGround(s, view);
-                    drawn = &onGround;
+                    warmedThisFrame = warmedThisFrame || warmUp;
                 }
+                if (!grounds.empty()) drawn = &onGround;
             }
-            for (size_t i = 0; i < drawn->size();)
+            for (size_t i = 0; i < drawn->size() && (!warmUp || MayWarmUp());)
             {
                 i += DrawItemsAt(*drawn, i, view);
-                if (warmUp && std::chrono::steady_clock::now() > warmUntil) break;
+                warmedThisFrame = warmedThisFrame || warmUp;
             }
         }
         glDisable(GL_SCISSOR_TEST);
@@ -569,10 +582,20 @@ struct GlRenderer::Impl
         state.Reset();
         glEnable(GL_DEPTH_TEST);
         const UiCover cover = UiCover::Find(uiData, w, h);
+        // Behind a cover that shows what it showed in the last frame the window already holds
+        // this frame: only the warm-up runs, its pixels are covered again, nothing is presented.
+        const uint64_t coverKey = cover.Key(uiData, w, h);
+        const bool coverHeld = cover.found && frame > 1 && !exposed && coverKey == lastCoverKey;
+        lastCoverKey = coverKey;
 
         ChooseLight(engine);
         shadow = {};
-        if (light.shadows && (!cover.found || frame > 1))
+        warmUntil = engine.StepStart() + kWarmUpPerFrame;
+        warmedThisFrame = false;
+        // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
+        // the frame has left; not in the very first frame, which should reach the screen soon.
+        const bool warmScene = cover.found && frame > 1 && MayWarmUp();
+        if (light.shadows && (!cover.found || warmScene))
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
         const std::vector<Camera*> cameras = Camera::AllCameras();
 
@@ -614,13 +637,21 @@ struct GlRenderer::Impl
             glDisable(GL_SCISSOR_TEST);
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
-        // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
-        // very first frame, which should reach the screen as soon as it can.
-        warmUntil = std::chrono::steady_clock::now() + kWarmUpPerFrame;
-        if (!cover.found || frame > 1)
+        warmPixels.clear();
+        if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        ui->Render(uiData, cover, target->Width(), target->Height(), areas, cover.found && frame > 1, stats);
+        if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
+        if (coverHeld)
+        {
+            ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, MayWarmUp(), stats);
+            stats.pixels = 0;
+            stats.skipped = true;
+            target->Unused();
+            return;
+        }
+        ui->Render(uiData, cover, target->Width(), target->Height(), areas,
+                   cover.found && frame > 1 && MayWarmUp(), stats);
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();
