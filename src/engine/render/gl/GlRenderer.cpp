@@ -57,8 +57,11 @@ struct GlRenderer::Impl
     std::vector<PixelArea> areas; // this frame's
     std::vector<GlShadows::Footprint> footprints;
     std::vector<CameraView> views;
-    std::vector<PixelArea> itemBoxes; // the pixels each of `items` may touch
-    std::vector<DrawItem> areaItems;  // those of `items` an area needs
+    std::vector<PixelArea> itemBoxes;        // the pixels each of `items` may touch
+    std::vector<DrawItem> areaItems;         // those of `items` an area needs
+    std::vector<DrawItem> grounds, onGround; // an area's items, split (see IsGround)
+    std::vector<PixelArea> shadowBoxes;      // where the drop shadows may fall, apart
+    int overlayProgram = -1;                 // when set, DrawItemsAt multiplies this program in
 
     GlPrograms programs;
     GlState state;
@@ -203,10 +206,77 @@ struct GlRenderer::Impl
     // ------------------------------------------------------------ cameras
     int ProgramFor(const ShaderLook& look, const Renderer& r) const
     {
+        if (overlayProgram >= 0) return overlayProgram;
         if (!shadow.soft || (look.program != kLit && look.program != kMatte)) return look.program;
         const bool matte = look.program == kMatte;
-        if (shadow.active && r.receiveShadows && !r.castShadows) return matte ? kMatteMask : kLitMask;
+        // A matte receiver takes its drop shadows from a pass over it (DrawGround).
+        if (shadow.active && r.receiveShadows && !r.castShadows && !matte) return kLitMask;
         return matte ? kMatteFlat : kLitFlat;
+    }
+
+    /// Under soft drop shadows a matte, opaque receiver that casts none is the ground the other
+    /// things lie on (the board): it is drawn first, without a depth test (which on a software
+    /// rasteriser costs as much as its shading), and everything else over it.
+    bool IsGround(const DrawItem& it)
+    {
+        if (!shadow.soft || it.particles || it.material->IsTransparent()) return false;
+        const Renderer& r = *it.renderer;
+        return r.receiveShadows && !r.castShadows && programs.LookOf(*it.material).program == kMatte;
+    }
+
+    /// The pixel boxes, none overlapping, where this frame's drop shadows may fall on the ground.
+    void FindShadowBoxes(const CameraView& view, const PixelArea& viewport)
+    {
+        shadowBoxes.clear();
+        if (!shadow.soft || !shadow.active) return;
+        if (shadow.behind)
+        {
+            // The mask still shows casters where they were: anywhere.
+            shadowBoxes.push_back(viewport);
+            return;
+        }
+        shadows->Footprints(footprints);
+        for (const GlShadows::Footprint& f : footprints)
+        {
+            Vec2 lo, hi;
+            PixelArea b = viewport;
+            if (FrameDamage::Project(view.viewProjection, view.pixels, f.world, lo, hi))
+            {
+                if (!(lo.x <= hi.x && lo.y <= hi.y)) continue;
+                b = PixelArea{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
+                              int(std::ceil(hi.y)) + 1}
+                        .Intersect(viewport);
+            }
+            // The shadows are multiplied in: no pixel may be darkened twice.
+            AddApart(shadowBoxes, b);
+        }
+    }
+
+    /// The ground, then its drop shadows multiplied over it where they may fall (inside
+    /// `area`, whose scissor is set and restored).
+    void DrawGround(const PixelArea& area, const CameraView& view)
+    {
+        glDisable(GL_DEPTH_TEST);
+        for (size_t i = 0; i < grounds.size();)
+            i += DrawItemsAt(grounds, i, view);
+        if (shadow.active)
+        {
+            overlayProgram = kMatteMask;
+            auto over = [&](const PixelArea& box)
+            {
+                glScissor(box.x0, box.y0, box.Width(), box.Height());
+                for (size_t i = 0; i < grounds.size();)
+                    i += DrawItemsAt(grounds, i, view);
+            };
+            if (warmingUp)
+                over(area);
+            else
+                for (const PixelArea& b : shadowBoxes)
+                    if (const PixelArea box = b.Intersect(area); !box.Empty()) over(box);
+            overlayProgram = -1;
+            glScissor(area.x0, area.y0, area.Width(), area.Height());
+        }
+        glEnable(GL_DEPTH_TEST);
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -227,8 +297,11 @@ struct GlRenderer::Impl
         const int program = ProgramFor(look, *it.renderer);
         GlProgram& p = programs[program];
         const bool transparent = mat.IsTransparent();
-        state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
-        state.SetDepthWrite(!transparent);
+        if (overlayProgram >= 0)
+            state.SetBlend(Blend::Multiply);
+        else
+            state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
+        state.SetDepthWrite(!transparent && overlayProgram < 0);
 
         if (it.particles)
         {
@@ -343,6 +416,7 @@ struct GlRenderer::Impl
                                     int(std::ceil(hi.x)) + 1, int(std::ceil(hi.y)) + 1};
             }
         }
+        FindShadowBoxes(view, viewport);
         // Each area is drawn whole (cleared, then every item), so the areas, which do not
         // overlap, may be drawn one after another.
         for (const PixelArea& area : warmUp ? onePixel : areas)
@@ -371,6 +445,19 @@ struct GlRenderer::Impl
                 for (size_t i = 0; i < items.size(); ++i)
                     if (!itemBoxes[i].Intersect(s).Empty()) areaItems.push_back(items[i]);
                 drawn = &areaItems;
+            }
+            if (shadow.soft)
+            {
+                grounds.clear();
+                onGround.clear();
+                for (const DrawItem& it : *drawn)
+                    (IsGround(it) ? grounds : onGround).push_back(it);
+                if (!grounds.empty() && (!warmUp || MayWarmUp()))
+                {
+                    DrawGround(s, view);
+                    warmedThisFrame = warmedThisFrame || warmUp;
+                }
+                if (!grounds.empty()) drawn = &onGround;
             }
             for (size_t i = 0; i < drawn->size() && (!warmUp || MayWarmUp());)
             {
