@@ -245,6 +245,9 @@ int main(int argc, char** argv)
         for (std::string& file : GameLooks::StartUpTextureFiles())
             pictures.push_back(std::move(file));
         Texture2D::Prefetch(std::move(pictures));
+        // The game's scenes read the level records in their third frame: they are read on a
+        // second worker too (not for an editor, whose saves they would miss).
+        if (opt.scene == "MainScene" || opt.scene == "Game") UserLevels::ReadAheadShippedAndUser();
         // The remembered window (unless --size is given), else the default size fitted to the screen.
         WindowPlacement::Request place;
         place.size = {opt.width, opt.height};
