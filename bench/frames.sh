@@ -8,8 +8,8 @@
 #
 # Cases (comma-separated, default all):
 #   play540    600 paced frames of autoplay at 540x960
-#   idle540    the main screen left alone at 540x960 for as long as those frames take at 60 a second
-#              (a returning player: the data-usage notice was accepted in an earlier run)
+#   idle540    the main screen left alone at 540x960 for as long (frames / 60 s with --seconds, else
+#              the same frames), as a returning player (the data-usage notice accepted before)
 #   start540   the first 30 frames only (start-up), to tell the idle screen's own cost from it
 #   fresh540   (not by default) idle540 for a new player: the data-usage notice stays up
 #   play1080   autoplay at 1080x1920
@@ -43,8 +43,10 @@ trap 'rm -rf "$work"' EXIT
 run() {
   local bin=$1 size=$2 n=$3 data=$4; shift 4
   local out
+  local count=(--frames "$n")
+  ((n >= 0)) || count=() # n < 0: the run's own options say when it stops
   out=$(LP_NUM_THREADS=2 /usr/bin/time -f "cpu %U %S" xvfb-run -a -s "-screen 0 1280x2048x24" \
-        "$bin" --size "$size" --frames "$n" --stats --data-dir "$data" "$@" 2>&1 || true)
+        "$bin" --size "$size" "${count[@]}" --stats --data-dir "$data" "$@" 2>&1 || true)
   awk '
     /^cpu / { cpu = $2 + $3 }
     /^stats: frames [0-9]+,/ { fps = $4 }
@@ -55,10 +57,6 @@ run() {
           printf "%.3f %s %s %s %s %s %s\n", cpu, fps, med, p95, worst, (over == "" ? 0 : over), first }
   ' <<<"$out" || { echo "frames.sh: no figures from $bin --size $size:" >&2; tail -5 <<<"$out" >&2; exit 1; }
 }
-
-# A still screen sleeps between frames where the game can: its run is then as long in time as the
-# paced frames would be (binaries without --seconds run the frames, 60 a second).
-idle_time() { "$1" --help 2>/dev/null | grep -q -- '--seconds' && echo "--seconds $(awk -v f="$frames" 'BEGIN { print f / 60 }')"; true; }
 
 declare -A values # "<bin index>|<case>" -> lines of figures
 IFS=, read -ra wanted <<<"$cases"
@@ -75,9 +73,20 @@ for ((r = 0; r < runs; ++r)); do
       case $c in
         play540) line=$(run "$bin" 540x960 "$frames" "$d" --autoplay) ;;
         play1080) line=$(run "$bin" 1080x1920 "$frames" "$d" --autoplay) ;;
-        idle540) cp -r "$returning/." "$d/"; line=$(run "$bin" 540x960 "$frames" "$d" $(idle_time "$bin")) ;;
+        idle540) # as long as the play runs take; a still screen that sleeps draws fewer frames
+          cp -r "$returning/." "$d/"
+          if "$bin" --help 2>/dev/null | grep -q -- '--seconds'; then
+            line=$(run "$bin" 540x960 -1 "$d" --seconds "$(awk -v f="$frames" 'BEGIN { print f / 60 }')")
+          else
+            line=$(run "$bin" 540x960 "$frames" "$d")
+          fi ;;
         start540) cp -r "$returning/." "$d/"; line=$(run "$bin" 540x960 30 "$d") ;;
-        fresh540) line=$(run "$bin" 540x960 "$frames" "$d" $(idle_time "$bin")) ;;
+        fresh540) # idle540 for a new player: the data-usage notice stays up
+          if "$bin" --help 2>/dev/null | grep -q -- '--seconds'; then
+            line=$(run "$bin" 540x960 -1 "$d" --seconds "$(awk -v f="$frames" 'BEGIN { print f / 60 }')")
+          else
+            line=$(run "$bin" 540x960 "$frames" "$d")
+          fi ;;
         *) echo "frames.sh: unknown case $c" >&2; exit 2 ;;
       esac
       values["$i|$c"]+="$line"$'\n'

@@ -14,6 +14,12 @@
 // triangles (most in a frame, camera and UI), shadow_redraws (frames that drew the shadow mask),
 // uploads (meshes and textures sent during the measured frames), pieces, frames (drawn and
 // measured), skipped (frames that showed nothing new: not drawn, not in the figures).
+//
+// BM_WholeFrame is the pixels' side: the wall time of a whole frame, every pixel drawn and the
+// rasteriser done (Render, then glFinish), for every frame of the first level from the board's
+// first frame to the level's end (the board sliding in, play, the end). Set LP_NUM_THREADS to
+// choose the software rasteriser's threads, JW_FRAMES=N to measure only the first N frames of it.
+// Counters: ms_median, ms_p95, ms_worst, frames.
 #include "PlayedLevelSupport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -141,7 +147,89 @@ void BM_SubmitFrame(benchmark::State& state)
         state.counters["skipped"] = skipped;
     }
 }
+double Now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void BM_WholeFrame(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const char* assets = std::getenv("JW_ASSETS");
+    Assets::SetRoot(assets && *assets ? assets : JW_SOURCE_DIR "/assets");
+    Log::SetConsoleLevel(LogLevel::Error);
+    for (auto _ : state)
+    {
+        Engine engine;
+        WindowSettings ws;
+        ws.width = width;
+        ws.height = height;
+        ws.hidden = true;
+        ws.resizable = false;
+        std::string why;
+        std::unique_ptr<SdlWindow> window = SdlWindow::Open(ws, why);
+        if (!window)
+        {
+            state.SkipWithError(("no OpenGL context (run under a display, e.g. xvfb-run): " + why).c_str());
+            return;
+        }
+        std::vector<double> samples;
+        {
+            GlRenderer gl(GlSurface{nullptr, [](int) { return true; }, nullptr});
+            if (!gl.Ok())
+            {
+                state.SkipWithError(gl.Error().c_str());
+                return;
+            }
+            gl.SetSkipUnchangedFrames(false);
+            gl.SetPartialRedraws(false);
+            engine.Screen().width = width;
+            engine.Screen().height = height;
+            engine.Screen().msaaSamples = 0;
+            Random::Seed(3);
+            GameRunOptions options;
+            options.autoplay = true;
+            BeginGameSession(options);
+            RegisterGameContent();
+            engine.Scenes().LoadAdditive("MainScene");
+            const char* cap = std::getenv("JW_FRAMES");
+            const size_t most = cap && *cap ? size_t(std::max(1, std::atoi(cap))) : size_t(-1);
+            const Level* measured = nullptr;
+            int warmUp = 0;
+            for (long frame = 0; frame < 60L * 60L * 5L && samples.size() < most; ++frame)
+            {
+                engine.Step(1.0f / 60.0f);
+                const Level* now = Level::Instance();
+                if (measured && now != measured) break;
+                if (!BoardReady(now)) continue;
+                measured = now;
+                const double t0 = Now();
+                gl.Render(engine);
+                glFinish();
+                const double t1 = Now();
+                // The first frames compile the programs and upload the meshes: load time.
+                if (++warmUp > kWarmUpFrames) samples.push_back(t1 - t0);
+            }
+            EndGameSession();
+            engine.Scenes().UnloadAll();
+        }
+        window.reset();
+        if (samples.empty())
+        {
+            state.SkipWithError("no level came up (JW_ASSETS)");
+            return;
+        }
+        std::sort(samples.begin(), samples.end());
+        state.counters["ms_median"] = samples[samples.size() / 2] * 1e3;
+        state.counters["ms_p95"] = samples[samples.size() * 95 / 100] * 1e3;
+        state.counters["ms_worst"] = samples.back() * 1e3;
+        state.counters["frames"] = double(samples.size());
+    }
+}
 } // namespace
 
+BENCHMARK(BM_WholeFrame)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubmitFrame)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->Unit(benchmark::kMillisecond);
 JW_BENCHMARK_MAIN()

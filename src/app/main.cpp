@@ -13,13 +13,16 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/audio/AudioBackends.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/DataFolderLock.h"
+#include "engine/ui/UiAtlas.h"
 #include "game/GameLayer.h"
 #include "game/Levels/LevelTool.h"
 #include "game/Levels/UserLevels.h"
 #include "game/Looks/LookPreview.h"
+#include "game/Looks/WoodTextures.h"
 #include "game/UI/UiEvents.h"
 
 #include <chrono>
@@ -235,6 +238,16 @@ int main(int argc, char** argv)
     const std::string windowFile = (fs::path(dataDir) / "window.json").string(); // not in the save game
     if (!opt.headless)
     {
+        // The pictures of the first frames are read on a worker while the window and the GL
+        // driver start, which takes most of the time before the first frame.
+        std::vector<std::string> pictures{Assets::Path("Icons/joinwright-128.png"),
+                                          UiAtlas::DefaultPicturePath()};
+        for (std::string& file : GameLooks::StartUpTextureFiles())
+            pictures.push_back(std::move(file));
+        Texture2D::Prefetch(std::move(pictures));
+        // The game's scenes read the level records in their third frame: they are read on a
+        // second worker too (not for an editor, whose saves they would miss).
+        if (opt.scene == "MainScene" || opt.scene == "Game") UserLevels::ReadAheadShippedAndUser();
         // The remembered window (unless --size is given), else the default size fitted to the screen.
         WindowPlacement::Request place;
         place.size = {opt.width, opt.height};
@@ -368,6 +381,7 @@ int main(int argc, char** argv)
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
         if (opt.stats && gl && !gl->LastStats().skipped) ++framesDrawn;
         if (GameSessionFinished() || EditorSessionFinished()) break;
+        if (frame == 300) Texture2D::DropPrefetched(); // what start-up has not asked for by now
         if (window)
         {
             // Escape closes the topmost window or layer first; it quits from the bare screen only.

@@ -135,6 +135,7 @@ void Engine::Step(float dt)
 {
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
+    m_stepStart = t0;
     Engine* outer = g_current;
     g_current = this;
 

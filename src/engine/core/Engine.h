@@ -29,6 +29,7 @@
 #include "engine/services/Haptics.h"
 #include "engine/services/Preferences.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <queue>
@@ -121,6 +122,8 @@ public:
     /// Seconds spent in the last frame's update part (steps 1-11) and render part (12).
     double LastUpdateSeconds() const { return m_lastUpdate; }
     double LastRenderSeconds() const { return m_lastRender; }
+    /// When the frame being stepped began (its budget counts from here).
+    std::chrono::steady_clock::time_point StepStart() const { return m_stepStart; }
     /// Objects alive in all scenes (for leak checks).
     size_t ObjectCount() const { return m_objectCount; }
     size_t ComponentCount() const { return m_componentCount; }
@@ -218,6 +221,7 @@ private:
 
     double m_fixedAccumulator = 0;
     double m_lastUpdate = 0, m_lastRender = 0;
+    std::chrono::steady_clock::time_point m_stepStart;
     uint64_t m_seq = 0;
     size_t m_objectCount = 0, m_componentCount = 0;
     Engine* m_previous = nullptr;

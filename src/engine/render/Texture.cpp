@@ -7,6 +7,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+/// The pixels of `path`, rows bottom to top; nullptr when it cannot be read. Safe on any thread.
+std::shared_ptr<Texture2D> Decode(const std::string& path)
+{
+    int w = 0, h = 0, n = 0;
+    // The flip is per thread: a reader ahead and the main thread do not share the setting.
+    stbi_set_flip_vertically_on_load_thread(1);
+    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!px) return nullptr;
+    auto t = std::make_shared<Texture2D>(w, h);
+    std::copy(px, px + size_t(w) * size_t(h) * 4, t->MutableData().begin());
+    stbi_image_free(px);
+    t->name = path;
+    return t;
+}
+
+/// Pictures read ahead on one worker thread, each waiting for the Load that takes it.
+struct ReadAhead
+{
+    std::mutex lock;
+    std::condition_variable readOne;
+    struct Entry
+    {
+        bool done = false;
+        std::shared_ptr<Texture2D> picture;
+    };
+    std::map<std::string, Entry> entries;
+    std::thread worker;
+
+    ~ReadAhead() { Join(); }
+    void Join()
+    {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+ReadAhead& Ahead()
+{
+    static ReadAhead ahead;
+    return ahead;
+}
+} // namespace
 
 Texture2D::Texture2D(int width, int height, bool mipChain, bool linear)
     : m_width(std::max(1, width)), m_height(std::max(1, height)), m_mips(mipChain), m_linear(linear),
@@ -37,21 +85,54 @@ Rgba Texture2D::GetPixel(int x, int y) const
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+void Texture2D::Prefetch(std::vector<std::string> paths)
+{
+    ReadAhead& a = Ahead();
+    a.Join(); // one reader at a time
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        for (const std::string& p : paths)
+            a.entries[p] = {};
+    }
+    a.worker = std::thread(
+        [&a, paths = std::move(paths)]
+        {
+            for (const std::string& p : paths)
+            {
+                std::shared_ptr<Texture2D> t = Decode(p);
+                std::lock_guard<std::mutex> hold(a.lock);
+                if (auto it = a.entries.find(p); it != a.entries.end() && !it->second.done)
+                    it->second = {true, std::move(t)};
+                a.readOne.notify_all();
+            }
+        });
+}
+
+void Texture2D::DropPrefetched()
+{
+    ReadAhead& a = Ahead();
+    a.Join();
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.entries.clear();
+}
+
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path)
 {
-    int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!px)
     {
+        ReadAhead& a = Ahead();
+        std::unique_lock<std::mutex> hold(a.lock);
+        if (auto it = a.entries.find(path); it != a.entries.end())
+        {
+            a.readOne.wait(hold, [&] { return it->second.done; });
+            std::shared_ptr<Texture2D> t = std::move(it->second.picture);
+            a.entries.erase(it);
+            if (t) return t;
+        }
+    }
+    std::shared_ptr<Texture2D> t = Decode(path);
+    if (!t)
         Log::Error(
             Cat("Cannot read the picture ", path, ": ", stbi_failure_reason() ? stbi_failure_reason() : "?"));
-        return nullptr;
-    }
-    auto t = std::make_shared<Texture2D>(w, h);
-    std::copy(px, px + size_t(w) * size_t(h) * 4, t->m_data.begin());
-    stbi_image_free(px);
-    t->name = path;
     return t;
 }
 

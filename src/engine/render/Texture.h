@@ -42,8 +42,16 @@ public:
     void Apply() { ++m_version; }
     uint64_t Version() const { return m_version; }
 
-    /// Reads a PNG (or any stb_image format); nullptr with an error logged on failure.
+    /// Reads a PNG (or any stb_image format); nullptr with an error logged on failure. A picture
+    /// read ahead by Prefetch is taken from there (waiting for it if it is still being read).
     static std::shared_ptr<Texture2D> Load(const std::string& path);
+    /// Starts reading `paths` on a worker thread, in order, so that their Load later costs
+    /// nothing: start-up names the pictures of its first frames while the window opens. Each
+    /// picture read ahead serves one Load; a file that cannot be read is left to Load (which
+    /// says why).
+    static void Prefetch(std::vector<std::string> paths);
+    /// Waits for the worker and forgets every picture read ahead and not asked for.
+    static void DropPrefetched();
     /// Writes the texture as PNG (top row first, as image files expect). False on failure.
     bool SavePng(const std::string& path) const;
 

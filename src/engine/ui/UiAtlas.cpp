@@ -18,6 +18,23 @@ struct DefaultState
     bool tried = false;
     std::string root;
 };
+constexpr const char* kDefaultAtlas = "UI/ui_atlas.json";
+
+/// The picture file a description names ("texture"), or empty.
+std::string PictureNamed(const nlohmann::json& doc)
+{
+    return doc.is_object() && doc.contains("texture") && doc["texture"].is_string()
+               ? doc["texture"].get<std::string>()
+               : std::string();
+}
+
+/// The picture `picture` of the description `relativeJsonPath`, which lies beside it.
+std::string PicturePath(const std::string& relativeJsonPath, const std::string& picture)
+{
+    const std::filesystem::path folder = std::filesystem::path(relativeJsonPath).parent_path();
+    return Assets::Path((folder / picture).string());
+}
+
 DefaultState& Defaults()
 {
     static DefaultState s;
@@ -111,10 +128,7 @@ std::shared_ptr<UiAtlas> UiAtlas::Load(const std::string& relativeJsonPath)
         return nullptr;
     }
     SalvagedJson parsed = ParseJsonSalvaging(*text);
-    const nlohmann::json& doc = parsed.doc;
-    std::string picture = doc.is_object() && doc.contains("texture") && doc["texture"].is_string()
-                              ? doc["texture"].get<std::string>()
-                              : std::string();
+    const std::string picture = PictureNamed(parsed.doc);
     if (picture.empty() && !parsed.error.empty())
     {
         Log::Error(Cat("[UI] The atlas ", relativeJsonPath, " is not valid JSON at ", parsed.error,
@@ -126,8 +140,7 @@ std::shared_ptr<UiAtlas> UiAtlas::Load(const std::string& relativeJsonPath)
         Log::Error(Cat("[UI] The atlas ", relativeJsonPath, " names no picture (\"texture\")"));
         return nullptr;
     }
-    std::filesystem::path folder = std::filesystem::path(relativeJsonPath).parent_path();
-    auto texture = Texture2D::Load(Assets::Path((folder / picture).string()));
+    auto texture = Texture2D::Load(PicturePath(relativeJsonPath, picture));
     if (!texture) return nullptr;
     texture->filter = TextureFilter::Bilinear;
     texture->wrap = TextureWrap::Clamp;
@@ -145,7 +158,7 @@ std::shared_ptr<UiAtlas> UiAtlas::Default()
     if (!s.tried)
     {
         s.tried = true;
-        s.atlas = Load("UI/ui_atlas.json");
+        s.atlas = Load(kDefaultAtlas);
     }
     return s.atlas;
 }
@@ -174,4 +187,13 @@ void UiAtlas::Add(UiSpriteData sprite)
 {
     std::string n = sprite.name;
     m_sprites[n] = std::move(sprite);
+}
+
+std::string UiAtlas::DefaultPicturePath()
+{
+    auto text = Assets::ReadText(kDefaultAtlas);
+    if (!text) return {};
+    const std::string picture = PictureNamed(ParseJsonSalvaging(*text).doc);
+    if (picture.empty() || picture.find("..") != std::string::npos) return {};
+    return PicturePath(kDefaultAtlas, picture);
 }

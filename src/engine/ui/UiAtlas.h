@@ -37,6 +37,9 @@ public:
                                              const std::string& sourceName);
     /// The game's atlas "UI/ui_atlas.json", read once (nullptr when it is missing).
     static std::shared_ptr<UiAtlas> Default();
+    /// The file of the default atlas's picture, as Default() will read it; empty when the
+    /// description cannot be read or names none (Default() then says why).
+    static std::string DefaultPicturePath();
     /// Replaces the default atlas (tests); nullptr forgets it so the next Default() reads it again.
     static void SetDefault(std::shared_ptr<UiAtlas> atlas);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -21,6 +22,29 @@ Folders& State()
 {
     static Folders s;
     return s;
+}
+
+using Records = std::vector<std::shared_ptr<PuzzleLevelData>>;
+/// The records read ahead, until a LoadShippedAndUser takes them.
+std::future<Records>& ReadAhead()
+{
+    static std::future<Records> ahead;
+    return ahead;
+}
+
+Records ReadShippedAndUser()
+{
+    auto all = PuzzleLevelIO::LoadAll(PuzzleLevelIO::kFolder);
+    for (auto& user : LoadAll())
+    {
+        auto same =
+            std::find_if(all.begin(), all.end(), [&](const auto& r) { return r && r->name == user->name; });
+        if (same != all.end())
+            *same = std::move(user);
+        else
+            all.push_back(std::move(user));
+    }
+    return all;
 }
 } // namespace
 
@@ -57,6 +81,7 @@ std::string TakePlayFirst()
 }
 void ResetStatics()
 {
+    if (ReadAhead().valid()) ReadAhead().get();
     State() = {};
 }
 
@@ -89,17 +114,14 @@ std::vector<std::shared_ptr<PuzzleLevelData>> LoadAll()
 
 std::vector<std::shared_ptr<PuzzleLevelData>> LoadShippedAndUser()
 {
-    auto all = PuzzleLevelIO::LoadAll(PuzzleLevelIO::kFolder);
-    for (auto& user : LoadAll())
-    {
-        auto same =
-            std::find_if(all.begin(), all.end(), [&](const auto& r) { return r && r->name == user->name; });
-        if (same != all.end())
-            *same = std::move(user);
-        else
-            all.push_back(std::move(user));
-    }
-    return all;
+    if (ReadAhead().valid()) return ReadAhead().get(); // leaves it empty: read once
+    return ReadShippedAndUser();
+}
+
+void ReadAheadShippedAndUser()
+{
+    if (ReadAhead().valid()) ReadAhead().get();
+    ReadAhead() = std::async(std::launch::async, ReadShippedAndUser);
 }
 
 std::shared_ptr<PuzzleLevelData> Find(const std::string& name)

@@ -25,6 +25,9 @@ std::string PictureFolder();
 std::vector<std::shared_ptr<PuzzleLevelData>> LoadAll();
 /// The shipped records with the user's beside them; a user record replaces a shipped one of its name.
 std::vector<std::shared_ptr<PuzzleLevelData>> LoadShippedAndUser();
+/// Starts reading them on a worker (start-up does, while the window opens): the next
+/// LoadShippedAndUser takes what it read, waiting for it if need be; later ones read again.
+void ReadAheadShippedAndUser();
 /// The record of that name among shipped and user records, or nullptr.
 std::shared_ptr<PuzzleLevelData> Find(const std::string& name);
 /// Whether a record of that name exists, shipped or saved.

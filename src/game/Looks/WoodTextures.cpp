@@ -16,6 +16,15 @@ namespace GameLooks
 {
 namespace
 {
+/// A channel of 0 to 1 as a byte, rounded half up (as the committed textures were made).
+uint8_t ToByte(float v)
+{
+    return uint8_t(std::floor(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+} // namespace
+
+namespace
+{
 uint32_t Hash(uint32_t x)
 {
     return HashU32(x);
@@ -217,10 +226,10 @@ std::shared_ptr<Texture2D> Fill(int size, const char* name, Rgba (*pixel)(float,
         {
             Rgba c = pixel((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size), size);
             uint8_t* p = &d[(size_t(y) * size_t(size) + size_t(x)) * 4];
-            p[0] = uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[1] = uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[2] = uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[3] = uint8_t(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
+            p[0] = ToByte(c.r);
+            p[1] = ToByte(c.g);
+            p[2] = ToByte(c.b);
+            p[3] = ToByte(c.a);
         }
     t->Apply();
     return t;
@@ -240,9 +249,9 @@ std::shared_ptr<Texture2D> GenerateWoodTexture(Finish finish, int size)
         {
             Col c = WoodPixel(finish, (float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
             uint8_t* p = &d[(size_t(y) * size_t(size) + size_t(x)) * 4];
-            p[0] = uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[1] = uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[2] = uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
+            p[0] = ToByte(c.r);
+            p[1] = ToByte(c.g);
+            p[2] = ToByte(c.b);
             p[3] = 255;
         }
     t->Apply();
@@ -312,6 +321,15 @@ constexpr const char* kWoodNames[] = {"Wood_Bamboo",  "Wood_Distressed", "Wood_P
 std::string TextureAssetPath(const std::string& textureName)
 {
     return "Textures/" + textureName + ".png";
+}
+
+std::vector<std::string> StartUpTextureFiles()
+{
+    std::vector<std::string> files{Assets::Path(TextureAssetPath("Backdrop"))};
+    for (const char* name : kWoodNames)
+        files.push_back(Assets::Path(TextureAssetPath(name)));
+    files.push_back(Assets::Path(TextureAssetPath("Chalk")));
+    return files;
 }
 
 std::shared_ptr<Texture2D> MakeWoodTexture(Finish finish, int size)

@@ -36,6 +36,9 @@ std::shared_ptr<Texture2D> GenerateChalkTexture(int size = 128);
 std::shared_ptr<Texture2D> GenerateBackdropTexture(int size = 256);
 /// Asset path of a texture's committed file ("Textures/Wood_Oak.png").
 std::string TextureAssetPath(const std::string& textureName);
+/// The committed texture files the looks read when a game scene is built (backdrop first, as the
+/// main scene needs it first); for reading them ahead while the window opens.
+std::vector<std::string> StartUpTextureFiles();
 /// Every texture the woodgen tool writes, at its default size.
 std::vector<std::shared_ptr<Texture2D>> GenerateAllTextures();
 } // namespace GameLooks

@@ -128,6 +128,36 @@ TEST(FrameDamageTest, AreasAreMergedUntilFewAndApartOrTheWholeFrame)
     EXPECT_TRUE(d.WholeFrame());
 }
 
+TEST(FrameDamageTest, BoxesKeptApartShareNoPixel)
+{
+    // Each row adds its boxes in order; what must come out (in any order).
+    struct Case
+    {
+        const char* what;
+        std::vector<PixelArea> added, expected;
+    };
+    const Case cases[] = {
+        {"apart stay apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, {{0, 0, 10, 10}, {20, 0, 30, 10}}},
+        {"sharing an edge is not overlapping",
+         {{0, 0, 10, 10}, {10, 0, 20, 10}},
+         {{0, 0, 10, 10}, {10, 0, 20, 10}}},
+        {"overlapping become their bounding box", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{0, 0, 15, 15}}},
+        // The merged box of the last two reaches the first, which the last one alone does not.
+        {"a grown box takes in boxes passed before",
+         {{0, 20, 10, 30}, {0, 0, 10, 10}, {8, 8, 30, 22}},
+         {{0, 0, 30, 30}}},
+        {"empty adds nothing", {{0, 0, 10, 10}, {3, 3, 3, 9}}, {{0, 0, 10, 10}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<PixelArea> apart;
+        for (const PixelArea& b : c.added)
+            AddApart(apart, b);
+        EXPECT_THAT(apart, testing::UnorderedElementsAreArray(c.expected)) << c.what;
+        EXPECT_TRUE(Disjoint(apart)) << c.what;
+    }
+}
+
 TEST(FrameDamageTest, ShadowsChangeOnlyInFramesThatRedrewThem)
 {
     FrameDamage d;

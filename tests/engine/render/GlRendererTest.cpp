@@ -98,6 +98,9 @@ protected:
         r->SetSharedMaterial(m);
         return r;
     }
+    /// A ground of `groundShader` with drop shadows, a caster that moves, and a UI square that
+    /// slides: each frame drawn in parts must read back exactly like the same frame drawn whole.
+    void CheckPartialRedraws(const char* groundShader);
     Pixel At(int x, int y)
     {
         std::vector<uint8_t> px;
@@ -317,7 +320,8 @@ TEST_F(GlRendererTest, RenderersSharingMeshAndMaterialAreDrawnTogether)
 
 TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
 {
-    AddQuad("red", Rgba(1, 0, 0), 10);
+    MeshRenderer* red = AddQuad("red", Rgba(1, 0, 0), 10);
+    gl->SetWarmUpBudget(std::chrono::seconds(10)); // a slow (sanitizer) build warms up all too
     StaticUi ui;
     UiBatch b;
     const float s = float(kSize);
@@ -334,14 +338,25 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     engine.SetUiDrawSource(&ui);
     cover(1.0f);
     Step();
-    EXPECT_EQ(gl->LastStats().drawCalls, 1) << "the first frame draws only the overlay";
+    // The first frame shows only the overlay, one opaque colour: cleared, nothing drawn.
+    EXPECT_EQ(gl->LastStats().drawCalls, 0);
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(1.0f);
     ui.data.batches[0].vertices[0].color.r = 0.21f; // a change, so the frame is drawn
     Step();
-    // Later ones warm the scene up behind it: drawn once clipped to a pixel the overlay covers.
+    // Later ones warm the scene and the overlay's own program up behind it, each drawn once
+    // clipped to a pixel the overlay covers.
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
+    // The same overlay over a changed scene: the window already shows the frame. It is not
+    // presented; whatever the warm-up drew (in time) is covered again.
+    red->GetTransform().SetPosition({0.5f, 0, 0});
+    Step();
+    EXPECT_TRUE(gl->LastStats().skipped);
+    EXPECT_EQ(gl->LastStats().drawCalls, 2);
+    EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
+    EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(0.5f);
     Step();
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
@@ -444,12 +459,57 @@ TEST_F(GlRendererTest, AFrameThatShowsNothingNewIsNeitherDrawnNorPresented)
     EXPECT_EQ(presents, 5);
 }
 
+TEST_F(GlRendererTest, AMatteGroundTakesDropShadowsOnceAndOnlyFromItsCasters)
+{
+    // A matte ground is drawn first and its drop shadows multiplied in afterwards, only in boxes
+    // around the casters: a caster added beside another (their boxes overlap) must change nothing
+    // outside the pixels it and its own shadow touch, and the first shadow stays as dark as it was.
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
+    MeshRenderer* a = AddQuad("a", Rgba(1, 1, 1), 0.3f, 0, "Standard");
+    MeshRenderer* b = AddQuad("b", Rgba(1, 1, 1), 0.3f, 0, "Standard");
+    a->GetTransform().SetPosition({-0.45f, 0.2f, 0});
+    b->GetTransform().SetPosition({0.25f, 0.2f, 0});
+    // (Shown or hidden rather than moved away: the mask's region fits around every caster.)
+    auto shot = [&](bool showA, bool showB)
+    {
+        a->SetEnabled(showA);
+        b->SetEnabled(showB);
+        Step();
+        Step(); // the mask settles
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        return px;
+    };
+    const std::vector<uint8_t> bare = shot(false, false), withA = shot(true, false),
+                               withB = shot(false, true), both = shot(true, true);
+    int shaded = 0, changed = 0;
+    for (size_t i = 0; i < bare.size(); i += 4)
+    {
+        if (withA[i] + 10 < bare[i]) ++shaded;
+        if (withB[i] != bare[i] || withB[i + 1] != bare[i + 1] || withB[i + 2] != bare[i + 2]) continue;
+        for (int k = 0; k < 3; ++k)
+            if (both[i + size_t(k)] != withA[i + size_t(k)]) ++changed;
+    }
+    EXPECT_GT(shaded, 10) << "the caster darkens the matte ground";
+    EXPECT_EQ(changed, 0) << "outside the second caster and its shadow the frame is as with the first alone";
+}
+
 TEST_F(GlRendererTest, PartialRedrawsShowWhatAWholeRedrawWould)
 {
-    // A ground with drop shadows, a caster that moves, and a UI square that slides: each frame
-    // drawn in parts must read back exactly like the same frame drawn whole.
+    for (const char* ground : {"Standard", "Matte"})
+    {
+        SCOPED_TRACE(ground);
+        CheckPartialRedraws(ground);
+    }
+}
+
+void GlRendererTest::CheckPartialRedraws(const char* groundShader)
+{
     gl->SetShadowStyle(ShadowStyle::Soft);
-    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Standard")->castShadows = false;
+    MeshRenderer* ground = AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, groundShader);
+    ground->castShadows = false;
     MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
     StaticUi ui;
     auto square = [&ui](float x)
@@ -499,4 +559,6 @@ TEST_F(GlRendererTest, PartialRedrawsShowWhatAWholeRedrawWould)
     Step();
     EXPECT_TRUE(frame() == last) << "the shadows drawn in parts match shadows drawn whole";
     engine.SetUiDrawSource(nullptr);
+    SceneObject::DestroyImmediate(&ground->Object());
+    SceneObject::DestroyImmediate(&caster->Object());
 }

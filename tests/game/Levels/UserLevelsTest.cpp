@@ -52,3 +52,29 @@ TEST(UserLevelsTest, SavedRecordsJoinTheShippedOnesAndReplaceTheirNamesakes)
     EXPECT_EQ(UserLevels::LevelFolder(), "");
     fs::remove_all(data);
 }
+
+TEST(UserLevelsTest, RecordsReadAheadServeOneLoadAndTheNextReadsAgain)
+{
+    Engine engine;
+    Assets::SetRoot(JW_SOURCE_DIR "/assets");
+    const fs::path data = fs::temp_directory_path() / ("jw-read-ahead-levels-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data / "PuzzleLevels");
+    UserLevels::SetDataDir(data.string());
+    const size_t shipped = UserLevels::LoadShippedAndUser().size();
+    ASSERT_GT(shipped, 0u);
+
+    UserLevels::ReadAheadShippedAndUser();
+    const auto ahead = UserLevels::LoadShippedAndUser(); // waits for the worker
+    PuzzleLevelData mine = *UserLevels::Find("Heart");
+    mine.name = "Saved Meanwhile";
+    std::string error;
+    ASSERT_TRUE(PuzzleLevelIO::WriteFile((data / "PuzzleLevels").string(), mine, error)) << error;
+    EXPECT_EQ(ahead.size(), shipped);
+    EXPECT_EQ(UserLevels::LoadShippedAndUser().size(), shipped + 1); // read afresh
+
+    UserLevels::ReadAheadShippedAndUser(); // never taken: the reset waits for it and forgets it
+    UserLevels::ResetStatics();
+    EXPECT_EQ(UserLevels::LoadShippedAndUser().size(), shipped); // no data folder any more
+    fs::remove_all(data);
+}

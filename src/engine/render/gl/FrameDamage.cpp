@@ -14,6 +14,23 @@ PixelArea PixelArea::Intersect(const PixelArea& o) const
     return r;
 }
 
+void AddApart(std::vector<PixelArea>& apart, PixelArea box)
+{
+    if (box.Empty()) return;
+    for (size_t k = 0; k < apart.size();)
+        if (!apart[k].Intersect(box).Empty())
+        {
+            const PixelArea o = apart[k];
+            box = {std::min(box.x0, o.x0), std::min(box.y0, o.y0), std::max(box.x1, o.x1),
+                   std::max(box.y1, o.y1)};
+            apart.erase(apart.begin() + long(k));
+            k = 0; // the grown box may now reach boxes passed before
+        }
+        else
+            ++k;
+    apart.push_back(box);
+}
+
 namespace
 {
 PixelArea Union(const PixelArea& a, const PixelArea& b)

@@ -28,6 +28,10 @@ struct PixelArea
     bool operator==(const PixelArea&) const = default;
 };
 
+/// Adds `box` to `apart`, boxes that share no pixel: the boxes it overlaps (and those they come to
+/// overlap) are merged with it into their bounding box. An empty box adds nothing.
+void AddApart(std::vector<PixelArea>& apart, PixelArea box);
+
 class FrameDamage
 {
 public:

@@ -15,6 +15,28 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+/// Mixes what `b` draws from its index `from` on.
+void MixUiBatch(HashKey& key, const UiBatch& b, size_t from)
+{
+    key.Mix(b.texture.get());
+    if (b.texture)
+    {
+        key.Mix(b.texture->Version());
+        key.Mix(b.texture->filter);
+        key.Mix(b.texture->wrap);
+    }
+    key.Mix(b.alphaIsCoverage);
+    key.Mix(b.hasClip);
+    key.Mix(b.clip);
+    key.Mix(b.vertices.size());
+    key.MixWords(b.vertices.data(), b.vertices.size() * sizeof(UiVertex));
+    from = std::min(from, b.indices.size());
+    key.MixWords(b.indices.data() + from, (b.indices.size() - from) * sizeof(uint32_t));
+}
+} // namespace
+
 bool IsSoftwareRasteriser(std::string_view name)
 {
     for (std::string_view known : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
@@ -102,6 +124,17 @@ void MaskSchedule::Drawn(uint64_t sceneKey, uint64_t boxesKey, int frame)
     m_sceneKey = sceneKey;
     m_boxesKey = boxesKey;
     m_drawnFrame = frame;
+}
+
+uint64_t UiCover::Key(const UiDrawData* data, int w, int h) const
+{
+    if (!found || !data || batch >= data->batches.size()) return 0;
+    HashKey key;
+    key.Mix(w);
+    key.Mix(h);
+    for (size_t k = batch; k < data->batches.size(); ++k)
+        MixUiBatch(key, data->batches[k], k == batch ? firstIndex : 0);
+    return key.Value();
 }
 
 UiCover UiCover::Find(const UiDrawData* data, int w, int h)
@@ -235,20 +268,6 @@ uint64_t FrameSignature::Of(Engine& engine, const UiDrawData* ui, uint64_t setti
     }
     if (ui)
         for (const UiBatch& b : ui->batches)
-        {
-            key.Mix(b.texture.get());
-            if (b.texture)
-            {
-                key.Mix(b.texture->Version());
-                key.Mix(b.texture->filter);
-                key.Mix(b.texture->wrap);
-            }
-            key.Mix(b.alphaIsCoverage);
-            key.Mix(b.hasClip);
-            key.Mix(b.clip);
-            key.Mix(b.vertices.size());
-            key.MixWords(b.vertices.data(), b.vertices.size() * sizeof(UiVertex));
-            key.MixWords(b.indices.data(), b.indices.size() * sizeof(uint32_t));
-        }
+            MixUiBatch(key, b, 0);
     return key.Value();
 }

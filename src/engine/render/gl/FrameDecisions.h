@@ -104,6 +104,9 @@ struct UiCover
     bool found = false;
 
     static UiCover Find(const UiDrawData* data, int width, int height);
+    /// What a frame under this cover shows (the cover and all the UI drawn over it), as a key:
+    /// two frames of equal keys look the same whatever lies under the cover.
+    uint64_t Key(const UiDrawData* data, int width, int height) const;
 };
 
 /// What a frame would show, as a key: two frames of equal keys draw the same picture, so the

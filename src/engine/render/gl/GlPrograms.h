@@ -49,9 +49,9 @@ enum ProgramIndex
     kMatte,
     kLitFlat, ///< kLit without shadow taps (casters under soft drop shadows)
     kMatteFlat,
-    kLitMask, ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
-    kMatteMask,
-    kMask, ///< caster silhouettes into the mask
+    kLitMask,   ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
+    kMatteMask, ///< soft drop shadows multiplied over a matte receiver drawn with kMatteFlat
+    kMask,      ///< caster silhouettes into the mask
     kBlur,
     kUiPlain,    ///< kUi without a texture
     kUiCoverage, ///< kUi with the texture's alpha as coverage (text)
@@ -91,7 +91,8 @@ enum class Blend : uint8_t
 {
     Opaque,
     Alpha,
-    Additive
+    Additive,
+    Multiply ///< the colour times what is there (the alpha kept)
 };
 
 /// The GL state the renderer switches, remembered so that unchanged settings cost no call.

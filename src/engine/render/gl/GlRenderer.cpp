@@ -48,6 +48,8 @@ struct GlRenderer::Impl
     ShadowStyle shadowStyle = ShadowStyle::Auto;
     FrameSignature signatures;
     uint64_t lastSignature = 0;
+    uint64_t lastCoverKey = 0;         // what the last frame under a cover showed
+    std::vector<PixelArea> warmPixels; // the pixels this frame's warm-up drew into
     bool drawnOnce = false;
     bool skipUnchanged = true;
     bool partialRedraws = true;
@@ -55,8 +57,11 @@ struct GlRenderer::Impl
     std::vector<PixelArea> areas; // this frame's
     std::vector<GlShadows::Footprint> footprints;
     std::vector<CameraView> views;
-    std::vector<PixelArea> itemBoxes; // the pixels each of `items` may touch
-    std::vector<DrawItem> areaItems;  // those of `items` an area needs
+    std::vector<PixelArea> itemBoxes;        // the pixels each of `items` may touch
+    std::vector<DrawItem> areaItems;         // those of `items` an area needs
+    std::vector<DrawItem> grounds, onGround; // an area's items, split (see IsGround)
+    std::vector<PixelArea> shadowBoxes;      // where the drop shadows may fall, apart
+    int overlayProgram = -1;                 // when set, DrawItemsAt multiplies this program in
 
     GlPrograms programs;
     GlState state;
@@ -76,9 +81,17 @@ struct GlRenderer::Impl
     std::vector<DrawItem> items;
     bool warmingUp = false; // the cameras' draws of this pass are a warm-up
     // The driver compiles a program for its states at its first draw, which can take a while: a
-    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on.
+    // frame's warm-up stops at this time and the next frame (the overlay still up) goes on. The
+    // time counts from the start of the frame, so a frame that loaded a scene warms up nothing.
+    // A frame with no time for any of it owes the next one draw at least, so that a slow machine
+    // warms up too.
     std::chrono::steady_clock::time_point warmUntil;
-    static constexpr std::chrono::milliseconds kWarmUpPerFrame{6};
+    std::chrono::milliseconds warmUpPerFrame{8};
+    bool warmOwed = true, warmedThisFrame = false;
+    bool MayWarmUp() const
+    {
+        return (warmOwed && !warmedThisFrame) || std::chrono::steady_clock::now() < warmUntil;
+    }
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
     LightSetup light;
@@ -193,10 +206,77 @@ struct GlRenderer::Impl
     // ------------------------------------------------------------ cameras
     int ProgramFor(const ShaderLook& look, const Renderer& r) const
     {
+        if (overlayProgram >= 0) return overlayProgram;
         if (!shadow.soft || (look.program != kLit && look.program != kMatte)) return look.program;
         const bool matte = look.program == kMatte;
-        if (shadow.active && r.receiveShadows && !r.castShadows) return matte ? kMatteMask : kLitMask;
+        // A matte receiver takes its drop shadows from a pass over it (DrawGround).
+        if (shadow.active && r.receiveShadows && !r.castShadows && !matte) return kLitMask;
         return matte ? kMatteFlat : kLitFlat;
+    }
+
+    /// Under soft drop shadows a matte, opaque receiver that casts none is the ground the other
+    /// things lie on (the board): it is drawn first, without a depth test (which on a software
+    /// rasteriser costs as much as its shading), and everything else over it.
+    bool IsGround(const DrawItem& it)
+    {
+        if (!shadow.soft || it.particles || it.material->IsTransparent()) return false;
+        const Renderer& r = *it.renderer;
+        return r.receiveShadows && !r.castShadows && programs.LookOf(*it.material).program == kMatte;
+    }
+
+    /// The pixel boxes, none overlapping, where this frame's drop shadows may fall on the ground.
+    void FindShadowBoxes(const CameraView& view, const PixelArea& viewport)
+    {
+        shadowBoxes.clear();
+        if (!shadow.soft || !shadow.active) return;
+        if (shadow.behind)
+        {
+            // The mask still shows casters where they were: anywhere.
+            shadowBoxes.push_back(viewport);
+            return;
+        }
+        shadows->Footprints(footprints);
+        for (const GlShadows::Footprint& f : footprints)
+        {
+            Vec2 lo, hi;
+            PixelArea b = viewport;
+            if (FrameDamage::Project(view.viewProjection, view.pixels, f.world, lo, hi))
+            {
+                if (!(lo.x <= hi.x && lo.y <= hi.y)) continue;
+                b = PixelArea{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
+                              int(std::ceil(hi.y)) + 1}
+                        .Intersect(viewport);
+            }
+            // The shadows are multiplied in: no pixel may be darkened twice.
+            AddApart(shadowBoxes, b);
+        }
+    }
+
+    /// The ground, then its drop shadows multiplied over it where they may fall (inside
+    /// `area`, whose scissor is set and restored).
+    void DrawGround(const PixelArea& area, const CameraView& view)
+    {
+        glDisable(GL_DEPTH_TEST);
+        for (size_t i = 0; i < grounds.size();)
+            i += DrawItemsAt(grounds, i, view);
+        if (shadow.active)
+        {
+            overlayProgram = kMatteMask;
+            auto over = [&](const PixelArea& box)
+            {
+                glScissor(box.x0, box.y0, box.Width(), box.Height());
+                for (size_t i = 0; i < grounds.size();)
+                    i += DrawItemsAt(grounds, i, view);
+            };
+            if (warmingUp)
+                over(area);
+            else
+                for (const PixelArea& b : shadowBoxes)
+                    if (const PixelArea box = b.Intersect(area); !box.Empty()) over(box);
+            overlayProgram = -1;
+            glScissor(area.x0, area.y0, area.Width(), area.Height());
+        }
+        glEnable(GL_DEPTH_TEST);
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -217,8 +297,11 @@ struct GlRenderer::Impl
         const int program = ProgramFor(look, *it.renderer);
         GlProgram& p = programs[program];
         const bool transparent = mat.IsTransparent();
-        state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
-        state.SetDepthWrite(!transparent);
+        if (overlayProgram >= 0)
+            state.SetBlend(Blend::Multiply);
+        else
+            state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
+        state.SetDepthWrite(!transparent && overlayProgram < 0);
 
         if (it.particles)
         {
@@ -255,7 +338,8 @@ struct GlRenderer::Impl
             while (i + n < items.size() && n < size_t(GlShaders::kMaxInstances) &&
                    SameDraw(it, items[i + n], look, program))
                 ++n;
-        GpuMesh* g = cache.UseMesh(*it.mesh, it.meshOwner);
+        GpuMesh* g;
+        g = cache.UseMesh(*it.mesh, it.meshOwner);
         if (!g || size_t(it.submesh) >= g->submeshes.size() || g->submeshes[size_t(it.submesh)].count == 0)
             return n;
         UseProgram(p, view);
@@ -310,6 +394,8 @@ struct GlRenderer::Impl
         glEnable(GL_SCISSOR_TEST);
         const PixelArea viewport{x, y, x + w, y + h};
         const std::vector<PixelArea> onePixel{{x, y, x + 1, y + 1}};
+        if (warmUp && std::find(warmPixels.begin(), warmPixels.end(), onePixel[0]) == warmPixels.end())
+            warmPixels.push_back(onePixel[0]);
         // A frame drawn in parts gives each area only what reaches into it.
         const bool sortOut = !warmUp && !(areas.size() == 1 && areas[0].Intersect(viewport) == viewport);
         if (sortOut)
@@ -330,6 +416,7 @@ struct GlRenderer::Impl
                                     int(std::ceil(hi.x)) + 1, int(std::ceil(hi.y)) + 1};
             }
         }
+        FindShadowBoxes(view, viewport);
         // Each area is drawn whole (cleared, then every item), so the areas, which do not
         // overlap, may be drawn one after another.
         for (const PixelArea& area : warmUp ? onePixel : areas)
@@ -359,10 +446,23 @@ struct GlRenderer::Impl
                     if (!itemBoxes[i].Intersect(s).Empty()) areaItems.push_back(items[i]);
                 drawn = &areaItems;
             }
-            for (size_t i = 0; i < drawn->size();)
+            if (shadow.soft)
+            {
+                grounds.clear();
+                onGround.clear();
+                for (const DrawItem& it : *drawn)
+                    (IsGround(it) ? grounds : onGround).push_back(it);
+                if (!grounds.empty() && (!warmUp || MayWarmUp()))
+                {
+                    DrawGround(s, view);
+                    warmedThisFrame = warmedThisFrame || warmUp;
+                }
+                if (!grounds.empty()) drawn = &onGround;
+            }
+            for (size_t i = 0; i < drawn->size() && (!warmUp || MayWarmUp());)
             {
                 i += DrawItemsAt(*drawn, i, view);
-                if (warmUp && std::chrono::steady_clock::now() > warmUntil) break;
+                warmedThisFrame = warmedThisFrame || warmUp;
             }
         }
         glDisable(GL_SCISSOR_TEST);
@@ -483,10 +583,20 @@ struct GlRenderer::Impl
         state.Reset();
         glEnable(GL_DEPTH_TEST);
         const UiCover cover = UiCover::Find(uiData, w, h);
+        // Behind a cover that shows what it showed in the last frame the window already holds
+        // this frame: only the warm-up runs, its pixels are covered again, nothing is presented.
+        const uint64_t coverKey = cover.Key(uiData, w, h);
+        const bool coverHeld = cover.found && frame > 1 && !exposed && coverKey == lastCoverKey;
+        lastCoverKey = coverKey;
 
         ChooseLight(engine);
         shadow = {};
-        if (light.shadows && (!cover.found || frame > 1))
+        warmUntil = engine.StepStart() + warmUpPerFrame;
+        warmedThisFrame = false;
+        // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
+        // the frame has left; not in the very first frame, which should reach the screen soon.
+        const bool warmScene = cover.found && frame > 1 && MayWarmUp();
+        if (light.shadows && (!cover.found || warmScene))
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
         const std::vector<Camera*> cameras = Camera::AllCameras();
 
@@ -528,13 +638,32 @@ struct GlRenderer::Impl
             glDisable(GL_SCISSOR_TEST);
         }
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
-        // Under a cover the scene is only warmed up (its pixels would not be seen); not in the
-        // very first frame, which should reach the screen as soon as it can.
-        warmUntil = std::chrono::steady_clock::now() + kWarmUpPerFrame;
-        if (!cover.found || frame > 1)
+        warmPixels.clear();
+        // The UI pass asks before each step of its warm-up.
+        const std::function<bool()> uiWarmUp = [this]
+        {
+            if (!MayWarmUp()) return false;
+            warmedThisFrame = true;
+            return true;
+        };
+        if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
-        ui->Render(uiData, cover, target->Width(), target->Height(), areas, cover.found && frame > 1, stats);
+        if (coverHeld)
+        {
+            const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
+            if (std::find(warmPixels.begin(), warmPixels.end(), uiPixel) == warmPixels.end())
+                warmPixels.push_back(uiPixel);
+            ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
+            warmOwed = !warmedThisFrame;
+            stats.pixels = 0;
+            stats.skipped = true;
+            target->Unused();
+            return;
+        }
+        ui->Render(uiData, cover, target->Width(), target->Height(), areas,
+                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats);
+        if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
         if (frame % 180 == 0) cache.Sweep();
@@ -577,6 +706,10 @@ bool GlRenderer::LastFrameDrawn() const
 void GlRenderer::SetSkipUnchangedFrames(bool skip)
 {
     m->skipUnchanged = skip;
+}
+void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
+{
+    m->warmUpPerFrame = budget;
 }
 void GlRenderer::RequestRedraw()
 {

@@ -23,6 +23,7 @@
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/FrameDamage.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +101,9 @@ public:
     void SetSkipUnchangedFrames(bool skip);
     /// The next frame is drawn whatever it shows, all of it.
     void RequestRedraw();
+    /// How long into a frame (from the start of Engine::Step) the warm-up behind the start-up
+    /// overlay may go on; 8 ms by default.
+    void SetWarmUpBudget(std::chrono::milliseconds budget);
     /// On (the default) on a software rasteriser: a frame redraws and presents only the areas that
     /// changed (FrameDamage) when the window, or the kept frame, still holds the rest.
     void SetPartialRedraws(bool on);

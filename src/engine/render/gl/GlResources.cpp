@@ -87,6 +87,7 @@ void GlResourceCache::Init(bool software)
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAnisotropy);
+    m_textureStorage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
 }
 
 GpuMesh* GlResourceCache::UseMesh(const Mesh& mesh, const std::shared_ptr<Mesh>* owner)
@@ -190,6 +191,14 @@ void GlResourceCache::Upload(const Mesh& mesh, GpuMesh& g)
     glBindVertexArray(0);
 }
 
+bool GlResourceCache::HasTexture(const std::shared_ptr<Texture2D>& tex) const
+{
+    if (!tex) return true;
+    auto it = m_textures.find(tex.get());
+    return it != m_textures.end() && !it->second.owner.expired() && it->second.version == tex->Version() &&
+           it->second.filter == tex->filter && it->second.wrap == tex->wrap;
+}
+
 GLuint GlResourceCache::UseTexture(const std::shared_ptr<Texture2D>& tex)
 {
     if (!tex) return m_white;
@@ -201,12 +210,30 @@ GLuint GlResourceCache::UseTexture(const std::shared_ptr<Texture2D>& tex)
     g.version = tex->Version();
     g.filter = tex->filter;
     g.wrap = tex->wrap;
+    const bool mips = tex->HasMipChain() && tex->filter != TextureFilter::Point;
+    // Storage for every level at once: level by level, the driver would make the whole texture
+    // anew when level 1 arrives (copying level 0 again). Such storage cannot change size, so a
+    // changed texture gets a new one.
+    if (m_textureStorage && g.id)
+    {
+        glDeleteTextures(1, &g.id);
+        g.id = 0;
+    }
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->Width(), tex->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 tex->Data().data());
-    const bool mips = tex->HasMipChain() && tex->filter != TextureFilter::Point;
+    if (m_textureStorage)
+    {
+        int levels = 1;
+        for (int m = std::max(tex->Width(), tex->Height()); mips && m > 1; m /= 2)
+            ++levels;
+        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, tex->Width(), tex->Height());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->Width(), tex->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        tex->Data().data());
+    }
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->Width(), tex->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->Data().data());
     if (mips)
         UploadMipChain(tex->Data(), tex->Width(), tex->Height());
     else
@@ -241,12 +268,11 @@ GLuint GlResourceCache::UseTexture(const std::shared_ptr<Texture2D>& tex)
 /// software rasteriser's own mipmap generation first compiles a blit program (tens of ms).
 void GlResourceCache::UploadMipChain(const std::vector<uint8_t>& base, int w, int h)
 {
-    m_mipScratch[0].assign(base.begin(), base.end());
     int level = 0;
     while (w > 1 || h > 1)
     {
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        const std::vector<uint8_t>& src = m_mipScratch[level % 2];
+        const std::vector<uint8_t>& src = level == 0 ? base : m_mipScratch[level % 2];
         std::vector<uint8_t>& dst = m_mipScratch[(level + 1) % 2];
         dst.resize(size_t(nw) * size_t(nh) * 4);
         for (int y = 0; y < nh; ++y)
@@ -267,7 +293,10 @@ void GlResourceCache::UploadMipChain(const std::vector<uint8_t>& base, int w, in
         ++level;
         w = nw;
         h = nh;
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+        if (m_textureStorage)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }

@@ -65,6 +65,8 @@ public:
     GpuMesh* UseMesh(const Mesh& mesh, const std::shared_ptr<Mesh>* owner);
     /// The GPU copy of `tex`; a plain white texel for none.
     GLuint UseTexture(const std::shared_ptr<Texture2D>& tex);
+    /// Is `tex` up in its current version (so using it uploads nothing)?
+    bool HasTexture(const std::shared_ptr<Texture2D>& tex) const;
     /// Frees the copies whose owners are gone (`frame`: the renderer's frame number).
     void Sweep();
     void BeginFrame(int frame, GlRendererStats* stats)
@@ -91,6 +93,7 @@ private:
     float m_maxAnisotropy = 1;
     int m_anisotropy = 1; // software drivers pay dearly for it; the board faces the camera anyway
     bool m_software = false;
+    bool m_textureStorage = false; // glTexStorage2D is there (GL 4.2 or ARB_texture_storage)
     int m_frame = 0;
     GlRendererStats* m_stats = nullptr;
     std::vector<uint8_t> m_mipScratch[2];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 GlUiPass::GlUiPass(GlPrograms& programs, GlState& state, GlResourceCache& cache)
     : m_programs(programs), m_state(state), m_cache(cache)
@@ -24,7 +25,8 @@ GlUiPass::~GlUiPass()
 }
 
 void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h,
-                      const std::vector<PixelArea>& areas, bool warmUp, GlRendererStats& stats)
+                      const std::vector<PixelArea>& areas, const std::function<bool()>& mayWarmUp,
+                      GlRendererStats& stats)
 {
     if (!data || data->batches.empty()) return;
     glViewport(0, 0, w, h);
@@ -38,7 +40,8 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     }
     // Under a cover the textures of what it hides go up now, one a frame, not all in the frame the
     // cover lifts.
-    if (cover.found && warmUp)
+    const bool warmUp = cover.found && mayWarmUp;
+    if (warmUp && mayWarmUp())
         for (size_t k = 0; k < cover.batch; ++k)
             if (data->batches[k].texture)
             {
@@ -46,71 +49,117 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
                 m_cache.UseTexture(data->batches[k].texture);
                 if (stats.textureUploads > before) break;
             }
+    // A cover of one opaque colour with nothing over it is cleared instead of drawn, so the very
+    // first frame waits for no program to be compiled (the warm-up draws it at one pixel).
+    const bool clearCover = cover.found && PlainOnTop(*data, cover);
     // Each buffer update costs the software rasteriser a copy and a check: one for all batches.
     m_vertices.clear();
     m_indices.clear();
     m_ranges.clear();
-    for (size_t k = cover.found ? cover.batch : 0; k < data->batches.size(); ++k)
+    // Under the cover what it hides is drawn too, clipped to one pixel the cover then paints
+    // over: the driver compiles each program for the states the batches are drawn with.
+    for (size_t k = warmUp ? 0 : cover.batch; k < data->batches.size(); ++k)
     {
         const UiBatch& b = data->batches[k];
         if (b.vertices.empty() || b.indices.empty()) continue;
-        // Indices past the batch's vertices would read outside its range: drop those triangles.
-        const uint32_t nv = uint32_t(b.vertices.size());
-        const size_t first = m_indices.size();
-        const size_t from = cover.found && k == cover.batch ? cover.firstIndex : 0;
-        const size_t end = b.indices.size() - (b.indices.size() - from) % 3;
-        const bool bad = std::any_of(b.indices.begin() + long(from), b.indices.end(),
-                                     [nv](uint32_t i) { return i >= nv; });
-        if (!bad)
-            m_indices.insert(m_indices.end(), b.indices.begin() + long(from), b.indices.begin() + long(end));
-        else
-            for (size_t t = from; t + 2 < b.indices.size(); t += 3)
-                if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
-                    m_indices.insert(m_indices.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
-        if (m_indices.size() == first) continue;
-        PixelArea box{0, 0, 0, 0};
-        if (!b.vertices.empty())
+        if (cover.found && k < cover.batch)
+            AddRange(b, k, 0, b.indices.size(), true);
+        else if (cover.found && k == cover.batch)
         {
-            Vec2 lo = b.vertices[0].position, hi = lo;
-            for (const UiVertex& v : b.vertices)
-            {
-                lo = glm::min(lo, v.position);
-                hi = glm::max(hi, v.position);
-            }
-            box = {int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
-                   int(std::ceil(hi.y)) + 1};
+            if (warmUp && cover.firstIndex > 0) AddRange(b, k, 0, cover.firstIndex, true);
+            AddRange(b, k, cover.firstIndex, b.indices.size(), false);
         }
-        m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box});
-        m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
+        else
+            AddRange(b, k, 0, b.indices.size(), false);
     }
     if (m_ranges.empty()) return;
     m_stream.Upload(m_vertices.data(), m_vertices.size() * sizeof(UiVertex), m_indices.data(),
                     m_indices.size() * sizeof(uint32_t));
     glEnable(GL_SCISSOR_TEST);
-    for (const PixelArea& area : areas)
-        for (const Range& r : m_ranges)
+    const PixelArea warmPixel{0, 0, 1, 1};
+    // One draw a step, while the frame has time for them; a texture not up yet waits its turn.
+    for (const Range& r : m_ranges)
+        if ((r.hidden && m_cache.HasTexture(data->batches[r.batch].texture)) ||
+            (!r.hidden && clearCover && warmUp))
         {
-            const UiBatch& b = data->batches[r.batch];
-            PixelArea clip = area.Intersect(r.box); // nothing of the batch outside its box
-            if (b.hasClip)
-                clip =
-                    clip.Intersect({int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),
-                                    int(std::floor(b.clip.x)) + std::max(0, int(std::ceil(b.clip.width))),
-                                    int(std::floor(b.clip.y)) + std::max(0, int(std::ceil(b.clip.height)))});
-            if (clip.Empty()) continue;
-            m_state.Use(m_programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)]);
-            if (b.texture)
-            {
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
-                glActiveTexture(GL_TEXTURE0);
-            }
-            glScissor(clip.x0, clip.y0, clip.Width(), clip.Height());
-            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
-                                     GlOffset(r.first * sizeof(uint32_t)), r.baseVertex);
-            ++stats.drawCalls;
-            stats.triangles += int(r.count / 3);
+            if (!mayWarmUp()) break;
+            Draw(*data, r, warmPixel, stats);
         }
+    if (clearCover)
+    {
+        const Rgba c = data->batches[cover.batch].vertices[cover.firstIndex / 6 * 4].color;
+        glClearColor(c.r, c.g, c.b, c.a);
+        for (const PixelArea& area : areas)
+        {
+            glScissor(area.x0, area.y0, area.Width(), area.Height());
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    else
+        for (const PixelArea& area : areas)
+            for (const Range& r : m_ranges)
+                if (!r.hidden) Draw(*data, r, area, stats);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+bool GlUiPass::PlainOnTop(const UiDrawData& data, const UiCover& cover)
+{
+    const UiBatch& b = data.batches[cover.batch];
+    if (b.indices.size() != cover.firstIndex + 6) return false;
+    for (size_t k = cover.batch + 1; k < data.batches.size(); ++k)
+        if (!data.batches[k].indices.empty()) return false;
+    const UiVertex* v = &b.vertices[cover.firstIndex / 6 * 4];
+    return v[0].color.a >= 1.0f && v[1].color == v[0].color && v[2].color == v[0].color &&
+           v[3].color == v[0].color;
+}
+
+void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden)
+{
+    // Indices past the batch's vertices would read outside its range: drop those triangles.
+    const uint32_t nv = uint32_t(b.vertices.size());
+    const size_t first = m_indices.size();
+    const size_t end = to - (to - from) % 3;
+    const bool bad = std::any_of(b.indices.begin() + long(from), b.indices.begin() + long(to),
+                                 [nv](uint32_t i) { return i >= nv; });
+    if (!bad)
+        m_indices.insert(m_indices.end(), b.indices.begin() + long(from), b.indices.begin() + long(end));
+    else
+        for (size_t t = from; t + 2 < to; t += 3)
+            if (b.indices[t] < nv && b.indices[t + 1] < nv && b.indices[t + 2] < nv)
+                m_indices.insert(m_indices.end(), {b.indices[t], b.indices[t + 1], b.indices[t + 2]});
+    if (m_indices.size() == first) return;
+    Vec2 lo = b.vertices[0].position, hi = lo;
+    for (const UiVertex& v : b.vertices)
+    {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    const PixelArea box{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
+                        int(std::ceil(hi.y)) + 1};
+    m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden});
+    m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
+}
+
+void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats)
+{
+    const UiBatch& b = data.batches[r.batch];
+    PixelArea clip = r.hidden ? area : area.Intersect(r.box); // nothing of the batch outside its box
+    if (b.hasClip && !r.hidden)
+        clip = clip.Intersect({int(std::floor(b.clip.x)), int(std::floor(b.clip.y)),
+                               int(std::floor(b.clip.x)) + std::max(0, int(std::ceil(b.clip.width))),
+                               int(std::floor(b.clip.y)) + std::max(0, int(std::ceil(b.clip.height)))});
+    if (clip.Empty()) return;
+    m_state.Use(m_programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)]);
+    if (b.texture)
+    {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glScissor(clip.x0, clip.y0, clip.Width(), clip.Height());
+    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                             GlOffset(r.first * sizeof(uint32_t)), r.baseVertex);
+    ++stats.drawCalls;
+    stats.triangles += int(r.count / 3);
 }

@@ -8,6 +8,7 @@
 #include "engine/render/gl/GlResources.h"
 #include "engine/ui/UiDrawData.h"
 
+#include <functional>
 #include <vector>
 
 struct GlRendererStats;
@@ -21,10 +22,12 @@ public:
     GlUiPass& operator=(const GlUiPass&) = delete;
 
     /// Draws `data` into the bound frame of `width` x `height`, from `cover` on when it was found,
-    /// inside each of `areas` (they do not overlap). `warmUp`: under the cover, upload a texture of
-    /// what it hides.
+    /// inside each of `areas` (they do not overlap). `mayWarmUp` (when given) is asked before each
+    /// step of the warm-up under the cover: uploading a texture of what it hides, and drawing each
+    /// batch it hides (and the cover itself) into the pixel (0, 0), which the cover paints over.
     void Render(const UiDrawData* data, const UiCover& cover, int width, int height,
-                const std::vector<PixelArea>& areas, bool warmUp, GlRendererStats& stats);
+                const std::vector<PixelArea>& areas, const std::function<bool()>& mayWarmUp,
+                GlRendererStats& stats);
 
 private:
     struct Range
@@ -32,7 +35,13 @@ private:
         size_t batch, first, count; ///< batch index; first index and index count in m_indices
         GLint baseVertex;
         PixelArea box; ///< the pixels the batch's vertices span
+        bool hidden;   ///< under the cover: drawn only to warm its program up
     };
+    /// Is the cover one opaque colour with nothing drawn over it?
+    static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);
+    /// Adds the triangles `from` to `to` of batch `k` (`b`) to this frame's ranges.
+    void AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden);
+    void Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats);
     GlPrograms& m_programs;
     GlState& m_state;
     GlResourceCache& m_cache;
