@@ -49,6 +49,7 @@ struct GlRenderer::Impl
     FrameSignature signatures;
     uint64_t lastSignature = 0;
     uint64_t lastCoverKey = 0;         // what the last frame under a cover showed
+    bool presentedLast = false;        // the last frame was presented
     std::vector<PixelArea> warmPixels; // the pixels this frame's warm-up drew into
     bool drawnOnce = false;
     bool skipUnchanged = true;
@@ -595,7 +596,10 @@ struct GlRenderer::Impl
         warmedThisFrame = false;
         // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
         // the frame has left; not in the very first frame, which should reach the screen soon.
-        const bool warmScene = cover.found && frame > 1 && MayWarmUp();
+        // Right after a present the window system may still be taking the frame buffer: a held
+        // frame that touched it would wait for that, so it leaves the warm-up to the next.
+        const bool holdStill = coverHeld && presentedLast;
+        const bool warmScene = cover.found && frame > 1 && !holdStill && MayWarmUp();
         if (light.shadows && (!cover.found || warmScene))
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
         const std::vector<Camera*> cameras = Camera::AllCameras();
@@ -654,8 +658,12 @@ struct GlRenderer::Impl
             const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
             if (std::find(warmPixels.begin(), warmPixels.end(), uiPixel) == warmPixels.end())
                 warmPixels.push_back(uiPixel);
-            ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
-            warmOwed = !warmedThisFrame;
+            if (!holdStill)
+            {
+                ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
+                warmOwed = !warmedThisFrame;
+            }
+            presentedLast = false;
             stats.pixels = 0;
             stats.skipped = true;
             target->Unused();
@@ -666,6 +674,7 @@ struct GlRenderer::Impl
         if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
+        presentedLast = true;
         if (frame % 180 == 0) cache.Sweep();
     }
 };
