@@ -11,6 +11,7 @@
 #   idle540    the main screen left alone at 540x960 for as long (frames / 60 s with --seconds, else
 #              the same frames), as a returning player (the data-usage notice accepted before)
 #   start540   the first 30 frames only (start-up), to tell the idle screen's own cost from it
+#   fresh540   (not by default) idle540 for a new player: the data-usage notice stays up
 #   play1080   autoplay at 1080x1920
 # Figures per case: cpu_s (user + system), fps, median_ms, p95_ms, worst_ms, over20 (frames over 20
 # ms), first_ms (first frame after start). "idle_share" is idle540's CPU over play540's, whole and
@@ -80,6 +81,12 @@ for ((r = 0; r < runs; ++r)); do
             line=$(run "$bin" 540x960 "$frames" "$d")
           fi ;;
         start540) cp -r "$returning/." "$d/"; line=$(run "$bin" 540x960 30 "$d") ;;
+        fresh540) # idle540 for a new player: the data-usage notice stays up
+          if "$bin" --help 2>/dev/null | grep -q -- '--seconds'; then
+            line=$(run "$bin" 540x960 -1 "$d" --seconds "$(awk -v f="$frames" 'BEGIN { print f / 60 }')")
+          else
+            line=$(run "$bin" 540x960 "$frames" "$d")
+          fi ;;
         *) echo "frames.sh: unknown case $c" >&2; exit 2 ;;
       esac
       values["$i|$c"]+="$line"$'\n'

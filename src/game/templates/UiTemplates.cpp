@@ -231,7 +231,7 @@ void BuildTapFinger(SceneObject& root)
 
 void BuildSwipeFinger(SceneObject& root)
 {
-    constexpr float kSwipeRest = 1.3f;
+    constexpr float kSwipeRest = 2.3f; // a swipe every 4 s
     auto* panel = root.AddComponent<UiPanel>();
     panel->SetDepth(400);
     SceneObject* hand = Hand(&root, 0);
