@@ -88,7 +88,7 @@ struct GlRenderer::Impl
     // warms up too.
     std::chrono::steady_clock::time_point warmUntil;
     std::chrono::milliseconds warmUpPerFrame{8};
-    bool warmOwed = true, warmedThisFrame = false;
+    bool warmOwed = false, warmedThisFrame = false;
     bool MayWarmUp() const
     {
         return (warmOwed && !warmedThisFrame) || std::chrono::steady_clock::now() < warmUntil;
@@ -601,7 +601,12 @@ struct GlRenderer::Impl
         const bool holdStill = coverHeld && presentedLast;
         const bool warmScene = cover.found && frame > 1 && !holdStill && MayWarmUp();
         if (light.shadows && (!cover.found || warmScene))
+        {
+            const int redraws = stats.shadowRedraws;
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
+            // A redrawn mask under the cover is this frame's warm-up step (its programs compile).
+            if (cover.found && stats.shadowRedraws > redraws) warmedThisFrame = true;
+        }
         const std::vector<Camera*> cameras = Camera::AllCameras();
 
         // On a software rasteriser every pixel is shaded on the CPU: redraw only what changed,
