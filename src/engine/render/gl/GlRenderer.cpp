@@ -26,6 +26,11 @@
 
 namespace
 {
+/// The depth buffers hold stencil too (depth 24, stencil 8), which nothing uses: clearing both
+/// at once is a plain fill, where clearing the depth alone makes a software rasteriser keep the
+/// stencil bits of every pixel one by one (as costly as shading a fifth of the frame).
+constexpr GLbitfield kClearDepth = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+
 struct LightSetup
 {
     Vec3 direction{0.3f, -0.55f, 1.0f};
@@ -429,10 +434,10 @@ struct GlRenderer::Impl
             if (cam.clear == CameraClear::SolidColor)
             {
                 glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
             }
             else if (cam.clear == CameraClear::DepthOnly)
-                glClear(GL_DEPTH_BUFFER_BIT);
+                glClear(kClearDepth);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, shadow.active ? shadow.texture : 0);
             glEnable(GL_DEPTH_TEST);
@@ -642,7 +647,7 @@ struct GlRenderer::Impl
             for (const PixelArea& a : areas)
             {
                 glScissor(a.x0, a.y0, a.Width(), a.Height());
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
             }
             glDisable(GL_SCISSOR_TEST);
         }
