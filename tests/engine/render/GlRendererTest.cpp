@@ -349,9 +349,14 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
-    // The same overlay over a changed scene: the window already shows the frame. It is not
-    // presented; whatever the warm-up drew (in time) is covered again.
+    // The same overlay over a changed scene: the window already shows the frame, which is not
+    // presented again. Right after a present the frame buffer is left alone (the window system
+    // may still be taking it); the frame after warms up, and its pixels are covered again.
     red->GetTransform().SetPosition({0.5f, 0, 0});
+    Step();
+    EXPECT_TRUE(gl->LastStats().skipped);
+    EXPECT_EQ(gl->LastStats().drawCalls, 0);
+    red->GetTransform().SetPosition({0.25f, 0, 0});
     Step();
     EXPECT_TRUE(gl->LastStats().skipped);
     EXPECT_EQ(gl->LastStats().drawCalls, 2);

@@ -26,6 +26,11 @@
 
 namespace
 {
+/// The depth buffers hold stencil too (depth 24, stencil 8), which nothing uses: clearing both
+/// at once is a plain fill, where clearing the depth alone makes a software rasteriser keep the
+/// stencil bits of every pixel one by one (as costly as shading a fifth of the frame).
+constexpr GLbitfield kClearDepth = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+
 struct LightSetup
 {
     Vec3 direction{0.3f, -0.55f, 1.0f};
@@ -49,6 +54,7 @@ struct GlRenderer::Impl
     FrameSignature signatures;
     uint64_t lastSignature = 0;
     uint64_t lastCoverKey = 0;         // what the last frame under a cover showed
+    bool presentedLast = false;        // the last frame was presented
     std::vector<PixelArea> warmPixels; // the pixels this frame's warm-up drew into
     bool drawnOnce = false;
     bool skipUnchanged = true;
@@ -87,7 +93,7 @@ struct GlRenderer::Impl
     // warms up too.
     std::chrono::steady_clock::time_point warmUntil;
     std::chrono::milliseconds warmUpPerFrame{8};
-    bool warmOwed = true, warmedThisFrame = false;
+    bool warmOwed = false, warmedThisFrame = false;
     bool MayWarmUp() const
     {
         return (warmOwed && !warmedThisFrame) || std::chrono::steady_clock::now() < warmUntil;
@@ -428,10 +434,10 @@ struct GlRenderer::Impl
             if (cam.clear == CameraClear::SolidColor)
             {
                 glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
             }
             else if (cam.clear == CameraClear::DepthOnly)
-                glClear(GL_DEPTH_BUFFER_BIT);
+                glClear(kClearDepth);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, shadow.active ? shadow.texture : 0);
             glEnable(GL_DEPTH_TEST);
@@ -595,9 +601,17 @@ struct GlRenderer::Impl
         warmedThisFrame = false;
         // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
         // the frame has left; not in the very first frame, which should reach the screen soon.
-        const bool warmScene = cover.found && frame > 1 && MayWarmUp();
+        // Right after a present the window system may still be taking the frame buffer: a held
+        // frame that touched it would wait for that, so it leaves the warm-up to the next.
+        const bool holdStill = coverHeld && presentedLast;
+        const bool warmScene = cover.found && frame > 1 && !holdStill && MayWarmUp();
         if (light.shadows && (!cover.found || warmScene))
+        {
+            const int redraws = stats.shadowRedraws;
             shadow = shadows->Render(engine, light.direction, Style() == ShadowStyle::Soft, frame, stats);
+            // A redrawn mask under the cover is this frame's warm-up step (its programs compile).
+            if (cover.found && stats.shadowRedraws > redraws) warmedThisFrame = true;
+        }
         const std::vector<Camera*> cameras = Camera::AllCameras();
 
         // On a software rasteriser every pixel is shaded on the CPU: redraw only what changed,
@@ -633,7 +647,7 @@ struct GlRenderer::Impl
             for (const PixelArea& a : areas)
             {
                 glScissor(a.x0, a.y0, a.Width(), a.Height());
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
             }
             glDisable(GL_SCISSOR_TEST);
         }
@@ -654,8 +668,12 @@ struct GlRenderer::Impl
             const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
             if (std::find(warmPixels.begin(), warmPixels.end(), uiPixel) == warmPixels.end())
                 warmPixels.push_back(uiPixel);
-            ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
-            warmOwed = !warmedThisFrame;
+            if (!holdStill)
+            {
+                ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
+                warmOwed = !warmedThisFrame;
+            }
+            presentedLast = false;
             stats.pixels = 0;
             stats.skipped = true;
             target->Unused();
@@ -666,6 +684,7 @@ struct GlRenderer::Impl
         if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
+        presentedLast = true;
         if (frame % 180 == 0) cache.Sweep();
     }
 };
