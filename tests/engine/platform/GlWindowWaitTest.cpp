@@ -1,5 +1,6 @@
 // A still screen sleeps in SdlWindow::WaitForEvent: an event that arrives meanwhile must end the
-// sleep at once and still be there for the next frame. Skipped where no window can be opened.
+// sleep at once and still be there for the next frame. Skipped where no window can be opened. The
+// window has an OpenGL context, so the suite's name starts with Gl (no leak checks; see tests/).
 #include "engine/platform/SdlWindow.h"
 
 #include "engine/EngineTestSupport.h"
@@ -7,13 +8,12 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
-#include <thread>
 
 using EngineTesting::EngineTest;
 
 namespace
 {
-class SdlWindowWaitTest : public EngineTest
+class GlWindowWaitTest : public EngineTest
 {
 protected:
     std::unique_ptr<SdlWindow> window;
@@ -31,7 +31,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SdlWindowWaitTest, AnEventEndsTheWaitAndStaysQueuedForTheNextFrame)
+TEST_F(GlWindowWaitTest, AnEventEndsTheWaitAndStaysQueuedForTheNextFrame)
 {
     using Clock = std::chrono::steady_clock;
     // With nothing happening it sleeps its time out (a stray event of the new window may end a
@@ -47,20 +47,24 @@ TEST_F(SdlWindowWaitTest, AnEventEndsTheWaitAndStaysQueuedForTheNextFrame)
     ASSERT_TRUE(slept);
     EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(40));
 
-    std::thread press(
-        []
+    // An SDL thread: SDL frees what it keeps per thread when one of its own threads ends.
+    SDL_Thread* press = SDL_CreateThread(
+        [](void*) -> int
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            SDL_Delay(30);
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
             e.key.keysym.scancode = SDL_SCANCODE_SPACE;
             e.key.keysym.sym = SDLK_SPACE;
             SDL_PushEvent(&e);
-        });
+            return 0;
+        },
+        "press", nullptr);
+    ASSERT_NE(press, nullptr);
     t0 = Clock::now();
     const bool woke = window->WaitForEvent(5.0);
     const auto waited = Clock::now() - t0;
-    press.join();
+    SDL_WaitThread(press, nullptr);
     EXPECT_TRUE(woke);
     EXPECT_LT(waited, std::chrono::seconds(1)) << "the key press ended the sleep";
     SDL_Event e{};
