@@ -158,6 +158,38 @@ TEST(FrameDamageTest, BoxesKeptApartShareNoPixel)
     }
 }
 
+TEST(FrameDamageTest, OutsideBoxesTheAreaIsCoveredOnceExactly)
+{
+    const PixelArea area{2, 3, 22, 19};
+    const std::vector<std::vector<PixelArea>> cases = {
+        {},                                               // the whole area
+        {{5, 6, 9, 10}},                                  // a hole in the middle
+        {{0, 0, 8, 8}, {18, 15, 30, 30}},                 // boxes reaching out of it
+        {{4, 4, 8, 16}, {10, 8, 14, 12}, {15, 4, 20, 6}}, // staggered edges
+        {{0, 0, 40, 40}},                                 // nothing left
+    };
+    for (const std::vector<PixelArea>& boxes : cases)
+    {
+        std::vector<PixelArea> outside;
+        AddOutside(outside, area, boxes);
+        EXPECT_TRUE(Disjoint(outside));
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 26; ++x)
+            {
+                const PixelArea px{x, y, x + 1, y + 1};
+                bool inBox = false;
+                for (const PixelArea& b : boxes)
+                    inBox = inBox || !b.Intersect(px).Empty();
+                int covered = 0;
+                for (const PixelArea& o : outside)
+                    covered += o.Intersect(px).Empty() ? 0 : 1;
+                const bool inArea = !area.Intersect(px).Empty();
+                EXPECT_EQ(covered, inArea && !inBox ? 1 : 0)
+                    << "pixel " << x << "," << y << " of case " << boxes.size();
+            }
+    }
+}
+
 TEST(FrameDamageTest, ShadowsChangeOnlyInFramesThatRedrewThem)
 {
     FrameDamage d;

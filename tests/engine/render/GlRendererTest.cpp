@@ -464,11 +464,11 @@ TEST_F(GlRendererTest, AFrameThatShowsNothingNewIsNeitherDrawnNorPresented)
     EXPECT_EQ(presents, 5);
 }
 
-TEST_F(GlRendererTest, AMatteGroundTakesDropShadowsOnceAndOnlyFromItsCasters)
+TEST_F(GlRendererTest, AMatteGroundShowsEachShadowWhereItFallsAndChangesNothingElse)
 {
-    // A matte ground is drawn first and its drop shadows multiplied in afterwards, only in boxes
-    // around the casters: a caster added beside another (their boxes overlap) must change nothing
-    // outside the pixels it and its own shadow touch, and the first shadow stays as dark as it was.
+    // A matte ground reads the drop-shadow mask only in boxes around the casters, and is drawn
+    // plain around them: a caster added beside another (their boxes overlap) must change nothing
+    // outside the pixels it and its own shadow touch, and the first shadow stays as it was.
     gl->SetShadowStyle(ShadowStyle::Soft);
     AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
     MeshRenderer* a = AddQuad("a", Rgba(1, 1, 1), 0.3f, 0, "Standard");

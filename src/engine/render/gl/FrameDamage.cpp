@@ -31,6 +31,32 @@ void AddApart(std::vector<PixelArea>& apart, PixelArea box)
     apart.push_back(box);
 }
 
+void AddOutside(std::vector<PixelArea>& out, const PixelArea& area, const std::vector<PixelArea>& apart)
+{
+    if (area.Empty()) return;
+    std::vector<int> rows{area.y0, area.y1};
+    for (const PixelArea& b : apart)
+        if (const PixelArea in = b.Intersect(area); !in.Empty()) rows.insert(rows.end(), {in.y0, in.y1});
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::pair<int, int>> cuts; // the columns the boxes take in a band
+    for (size_t r = 0; r + 1 < rows.size(); ++r)
+    {
+        const PixelArea band{area.x0, rows[r], area.x1, rows[r + 1]};
+        cuts.clear();
+        for (const PixelArea& b : apart)
+            if (const PixelArea in = b.Intersect(band); !in.Empty()) cuts.emplace_back(in.x0, in.x1);
+        std::sort(cuts.begin(), cuts.end());
+        int x = band.x0;
+        for (const auto& [c0, c1] : cuts)
+        {
+            if (c0 > x) out.push_back({x, band.y0, c0, band.y1});
+            x = std::max(x, c1);
+        }
+        if (x < band.x1) out.push_back({x, band.y0, band.x1, band.y1});
+    }
+}
+
 namespace
 {
 PixelArea Union(const PixelArea& a, const PixelArea& b)

@@ -31,6 +31,10 @@ struct PixelArea
 /// Adds `box` to `apart`, boxes that share no pixel: the boxes it overlaps (and those they come to
 /// overlap) are merged with it into their bounding box. An empty box adds nothing.
 void AddApart(std::vector<PixelArea>& apart, PixelArea box);
+/// Appends to `out` rectangles that together cover exactly the pixels of `area` outside `apart`
+/// (boxes that share no pixel), none overlapping: bands between the boxes' top and bottom edges,
+/// each cut around the boxes it crosses.
+void AddOutside(std::vector<PixelArea>& out, const PixelArea& area, const std::vector<PixelArea>& apart);
 
 class FrameDamage
 {

@@ -50,7 +50,7 @@ enum ProgramIndex
     kLitFlat, ///< kLit without shadow taps (casters under soft drop shadows)
     kMatteFlat,
     kLitMask,   ///< kLit sampling the drop-shadow mask (receivers under soft drop shadows)
-    kMatteMask, ///< soft drop shadows multiplied over a matte receiver drawn with kMatteFlat
+    kMatteMask, ///< kMatte sampling it (the ground, only where a drop shadow may fall)
     kMask,      ///< caster silhouettes into the mask
     kBlur,
     kUiPlain,    ///< kUi without a texture
@@ -91,8 +91,7 @@ enum class Blend : uint8_t
 {
     Opaque,
     Alpha,
-    Additive,
-    Multiply ///< the colour times what is there (the alpha kept)
+    Additive
 };
 
 /// The GL state the renderer switches, remembered so that unchanged settings cost no call.

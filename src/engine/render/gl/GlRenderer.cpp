@@ -63,11 +63,12 @@ struct GlRenderer::Impl
     std::vector<PixelArea> areas; // this frame's
     std::vector<GlShadows::Footprint> footprints;
     std::vector<CameraView> views;
-    std::vector<PixelArea> itemBoxes;        // the pixels each of `items` may touch
-    std::vector<DrawItem> areaItems;         // those of `items` an area needs
-    std::vector<DrawItem> grounds, onGround; // an area's items, split (see IsGround)
-    std::vector<PixelArea> shadowBoxes;      // where the drop shadows may fall, apart
-    int overlayProgram = -1;                 // when set, DrawItemsAt multiplies this program in
+    std::vector<PixelArea> itemBoxes;               // the pixels each of `items` may touch
+    std::vector<DrawItem> areaItems;                // those of `items` an area needs
+    std::vector<DrawItem> grounds, onGround;        // an area's items, split (see IsGround)
+    std::vector<PixelArea> shadowBoxes;             // where the drop shadows may fall, apart
+    std::vector<PixelArea> shadedParts, plainParts; // an area's ground, with and without them
+    int groundProgram = -1;                         // when set, DrawItemsAt draws with this program
 
     GlPrograms programs;
     GlState state;
@@ -212,17 +213,18 @@ struct GlRenderer::Impl
     // ------------------------------------------------------------ cameras
     int ProgramFor(const ShaderLook& look, const Renderer& r) const
     {
-        if (overlayProgram >= 0) return overlayProgram;
+        if (groundProgram >= 0) return groundProgram;
         if (!shadow.soft || (look.program != kLit && look.program != kMatte)) return look.program;
         const bool matte = look.program == kMatte;
-        // A matte receiver takes its drop shadows from a pass over it (DrawGround).
+        // A matte receiver is the ground: DrawGround chooses where it samples the mask.
         if (shadow.active && r.receiveShadows && !r.castShadows && !matte) return kLitMask;
         return matte ? kMatteFlat : kLitFlat;
     }
 
     /// Under soft drop shadows a matte, opaque receiver that casts none is the ground the other
     /// things lie on (the board): it is drawn first, without a depth test (which on a software
-    /// rasteriser costs as much as its shading), and everything else over it.
+    /// rasteriser costs as much as its shading), and everything else over it. It reads the shadow
+    /// mask only where a drop shadow may fall; elsewhere a pixel costs one texture tap.
     bool IsGround(const DrawItem& it)
     {
         if (!shadow.soft || it.particles || it.material->IsTransparent()) return false;
@@ -253,35 +255,44 @@ struct GlRenderer::Impl
                               int(std::ceil(hi.y)) + 1}
                         .Intersect(viewport);
             }
-            // The shadows are multiplied in: no pixel may be darkened twice.
-            AddApart(shadowBoxes, b);
+            AddApart(shadowBoxes, b); // a ground pixel is drawn once
         }
     }
 
-    /// The ground, then its drop shadows multiplied over it where they may fall (inside
-    /// `area`, whose scissor is set and restored).
+    /// The ground inside `area` (whose scissor is set and restored): with the mask where the drop
+    /// shadows may fall, plain around them, every pixel once.
     void DrawGround(const PixelArea& area, const CameraView& view)
     {
-        glDisable(GL_DEPTH_TEST);
-        for (size_t i = 0; i < grounds.size();)
-            i += DrawItemsAt(grounds, i, view);
-        if (shadow.active)
+        shadedParts.clear();
+        plainParts.clear();
+        if (!shadow.active)
+            plainParts.push_back(area);
+        else if (warmingUp)
         {
-            overlayProgram = kMatteMask;
-            auto over = [&](const PixelArea& box)
+            // Both programs, into the one pixel.
+            shadedParts.push_back(area);
+            plainParts.push_back(area);
+        }
+        else
+        {
+            for (const PixelArea& b : shadowBoxes)
+                if (const PixelArea in = b.Intersect(area); !in.Empty()) shadedParts.push_back(in);
+            AddOutside(plainParts, area, shadedParts);
+        }
+        glDisable(GL_DEPTH_TEST);
+        for (const auto& [parts, program] :
+             {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
+        {
+            groundProgram = program;
+            for (const PixelArea& part : *parts)
             {
-                glScissor(box.x0, box.y0, box.Width(), box.Height());
+                glScissor(part.x0, part.y0, part.Width(), part.Height());
                 for (size_t i = 0; i < grounds.size();)
                     i += DrawItemsAt(grounds, i, view);
-            };
-            if (warmingUp)
-                over(area);
-            else
-                for (const PixelArea& b : shadowBoxes)
-                    if (const PixelArea box = b.Intersect(area); !box.Empty()) over(box);
-            overlayProgram = -1;
-            glScissor(area.x0, area.y0, area.Width(), area.Height());
+            }
         }
+        groundProgram = -1;
+        glScissor(area.x0, area.y0, area.Width(), area.Height());
         glEnable(GL_DEPTH_TEST);
     }
 
@@ -303,11 +314,8 @@ struct GlRenderer::Impl
         const int program = ProgramFor(look, *it.renderer);
         GlProgram& p = programs[program];
         const bool transparent = mat.IsTransparent();
-        if (overlayProgram >= 0)
-            state.SetBlend(Blend::Multiply);
-        else
-            state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
-        state.SetDepthWrite(!transparent && overlayProgram < 0);
+        state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
+        state.SetDepthWrite(!transparent);
 
         if (it.particles)
         {

@@ -33,9 +33,6 @@ uniform vec4 _bLayerColorA;
 out vec4 vAmbient; // the light every pixel gets; alpha: the colours' alpha
 out vec3 vDirect;  // the key light's share, which shadows take away
 out vec2 vMask;
-// For drop shadows multiplied over the lit surface: the part of its light that comes from the
-// key light (the colours cancel out).
-out vec3 vKeyShare;
 #endif
 void main()
 {
@@ -55,9 +52,6 @@ void main()
     vAmbient = vec4(mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * (1.0 - 0.55 * metal) * tint.rgb, tint.a);
     vDirect = uLightColor * max(dot(n, -l), 0.0) * (1.0 - 0.5 * metal) * tint.rgb;
     vMask = vShadow.xy * 0.5 + 0.5;
-    vec3 ambientLight = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * (1.0 - 0.55 * metal);
-    vec3 keyLight = uLightColor * max(dot(n, -l), 0.0) * (1.0 - 0.5 * metal);
-    vKeyShare = keyLight / max(ambientLight + keyLight, vec3(1e-4));
 #endif
 }
 )";
@@ -112,19 +106,7 @@ float Shadow(vec3 n, vec3 l)
 }
 #endif
 
-#if defined(MATTE) && defined(SHADOW_MASK)
-// Soft drop shadows over a matte surface already drawn with its full light (the ground things
-// lie on), multiplied into it and only around the casters: the surface itself takes one texture
-// tap a pixel, the mask is read only where a shadow may fall. Where the mask is clear this
-// multiplies by exactly one.
-in vec2 vMask;
-in vec3 vKeyShare;
-void main()
-{
-    float covered = texture(uShadowMap, vMask).r * uShadowStrength;
-    fragColor = vec4(vec3(1.0) - vKeyShare * covered, 1.0);
-}
-#elif defined(MATTE)
+#ifdef MATTE
 in vec4 vAmbient;
 in vec3 vDirect;
 in vec2 vMask;
@@ -133,6 +115,8 @@ void main()
     vec4 tex = texture(_MainTex, vUv);
 #if defined(NO_SHADOW)
     float shadow = 1.0;
+#elif defined(SHADOW_MASK)
+    float shadow = 1.0 - texture(uShadowMap, vMask).r * uShadowStrength;
 #else
     float shadow = Shadow(normalize(vNormal), normalize(uLightDirection));
 #endif
