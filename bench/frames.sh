@@ -54,7 +54,7 @@ run() {
     /^stats: frames over 20 ms:/ { over = $6; sub(",", "", over) }
     /^stats: first frame/ { first = $4 }
     END { if (cpu == "" || first == "") exit 1
-          printf "%.3f %s %s %s %s %s %s\n", cpu, fps, med, p95, worst, (over == "" ? 0 : over), first }
+          printf "%.3f %s %s %s %s %s %s\n", cpu, fps, med, p95, worst, (over == "" ? "NA" : over), first }
   ' <<<"$out" || { echo "frames.sh: no figures from $bin --size $size:" >&2; tail -5 <<<"$out" >&2; exit 1; }
 }
 
@@ -94,7 +94,8 @@ for ((r = 0; r < runs; ++r)); do
   done
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# NA (a figure an older binary does not print) stays NA.
+median() { sort -g | awk '$1 == "NA" { na = 1 } { v[NR] = $1 } END { if (na) print "NA"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 names=(cpu_s fps median_ms p95_ms worst_ms over20 first_ms)
 rows=() # "bin,case,metric,value"
 for i in "${!bins[@]}"; do
@@ -121,6 +122,7 @@ case $format in
     printf '{"runs": %d, "frames": %d, "results": [\n' "$runs" "$frames"
     for j in "${!rows[@]}"; do
       IFS=, read -r b c m v <<<"${rows[$j]}"
+      [[ $v == NA ]] && v=null
       printf '  {"binary": "%s", "case": "%s", "metric": "%s", "median": %s}%s\n' "$b" "$c" "$m" "$v" \
         "$( ((j + 1 < ${#rows[@]})) && echo , )"
     done
