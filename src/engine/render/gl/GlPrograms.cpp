@@ -120,6 +120,7 @@ bool GlPrograms::Build(std::string& error)
     using namespace GlShaders;
     const std::string lit = kLitFragment, matte = WithDefine(kLitFragment, "MATTE 1");
     const std::string matteVertex = WithDefine(kLitVertex, "MATTE 1");
+    const std::string dull = WithDefine(kLitFragment, "DULL 1");
     struct Src
     {
         ProgramIndex i;
@@ -141,7 +142,10 @@ bool GlPrograms::Build(std::string& error)
                            {kMask, kShadowVertex, kMaskFragment},
                            {kBlur, kBlurVertex, kBlurFragment},
                            {kUiPlain, kUiVertex, WithDefine(kUiFragment, "UI_PLAIN 1")},
-                           {kUiCoverage, kUiVertex, WithDefine(kUiFragment, "UI_COVERAGE 1")}};
+                           {kUiCoverage, kUiVertex, WithDefine(kUiFragment, "UI_COVERAGE 1")},
+                           {kLitDull, kLitVertex, dull},
+                           {kLitFlatDull, kLitVertex, WithDefine(dull, "NO_SHADOW 1")},
+                           {kLitMaskDull, kLitVertex, WithDefine(dull, "SHADOW_MASK 1")}};
     for (const Src& s : sources)
         if (!Link(m_programs[s.i], s.vs, s.fs, error))
         {
@@ -168,6 +172,24 @@ const ShaderLook& GlPrograms::LookOf(const Material& m)
         Log::Warning(Cat("Renderer: material '", m.name, "' asks for the unknown shader '", m.Shader(),
                          "'; it is drawn as Standard"));
     return m_looks["Standard"];
+}
+
+int GlPrograms::WithoutMetal(int program, const Material& m, const ShaderLook& look)
+{
+    // The lit program clamps metallic into [0, 1], so anything at or below 0 draws as no metal.
+    static const std::string kMetallic = "_Metallic";
+    if (m.GetFloat(kMetallic, look.metallic) > 0.0f) return program;
+    switch (program)
+    {
+    case kLit:
+        return kLitDull;
+    case kLitFlat:
+        return kLitFlatDull;
+    case kLitMask:
+        return kLitMaskDull;
+    default:
+        return program;
+    }
 }
 
 void GlState::SetBlend(Blend b)

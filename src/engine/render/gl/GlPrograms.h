@@ -53,8 +53,11 @@ enum ProgramIndex
     kMatteMask, ///< kMatte sampling it (the ground, only where a drop shadow may fall)
     kMask,      ///< caster silhouettes into the mask
     kBlur,
-    kUiPlain,    ///< kUi without a texture
-    kUiCoverage, ///< kUi with the texture's alpha as coverage (text)
+    kUiPlain,     ///< kUi without a texture
+    kUiCoverage,  ///< kUi with the texture's alpha as coverage (text)
+    kLitDull,     ///< kLit for materials without metal (most of the pieces' pixels)
+    kLitFlatDull, ///< kLitFlat for them
+    kLitMaskDull, ///< kLitMask for them
     kProgramCount
 };
 
@@ -80,6 +83,9 @@ public:
     /// The look of a material's shader; an unknown shader is drawn as "Standard", with a warning
     /// the first time.
     const ShaderLook& LookOf(const Material& m);
+    /// `program` (kLit, kLitFlat or kLitMask) as drawn for `m`: its metal-free variant when the
+    /// material's metallic is 0; any other program unchanged.
+    static int WithoutMetal(int program, const Material& m, const ShaderLook& look);
 
 private:
     GlProgram m_programs[kProgramCount];

@@ -211,14 +211,16 @@ struct GlRenderer::Impl
     }
 
     // ------------------------------------------------------------ cameras
-    int ProgramFor(const ShaderLook& look, const Renderer& r) const
+    int ProgramFor(const ShaderLook& look, const Material& m, const Renderer& r) const
     {
         if (groundProgram >= 0) return groundProgram;
-        if (!shadow.soft || (look.program != kLit && look.program != kMatte)) return look.program;
+        if (!shadow.soft || (look.program != kLit && look.program != kMatte))
+            return GlPrograms::WithoutMetal(look.program, m, look);
         const bool matte = look.program == kMatte;
         // A matte receiver is the ground: DrawGround chooses where it samples the mask.
-        if (shadow.active && r.receiveShadows && !r.castShadows && !matte) return kLitMask;
-        return matte ? kMatteFlat : kLitFlat;
+        if (shadow.active && r.receiveShadows && !r.castShadows && !matte)
+            return GlPrograms::WithoutMetal(kLitMask, m, look);
+        return matte ? kMatteFlat : GlPrograms::WithoutMetal(kLitFlat, m, look);
     }
 
     /// Under soft drop shadows a matte, opaque receiver that casts none is the ground the other
@@ -301,7 +303,7 @@ struct GlRenderer::Impl
     {
         return !b.particles && b.mesh == a.mesh && b.submesh == a.submesh && b.material == a.material &&
                b.mirrored == a.mirrored && b.renderer->receiveShadows == a.renderer->receiveShadows &&
-               ProgramFor(look, *b.renderer) == program;
+               ProgramFor(look, *b.material, *b.renderer) == program;
     }
 
     /// Draws items[i] and the items after it that share its mesh, material and program (one
@@ -311,7 +313,7 @@ struct GlRenderer::Impl
         const DrawItem& it = items[i];
         const Material& mat = *it.material;
         const ShaderLook& look = programs.LookOf(mat);
-        const int program = ProgramFor(look, *it.renderer);
+        const int program = ProgramFor(look, mat, *it.renderer);
         GlProgram& p = programs[program];
         const bool transparent = mat.IsTransparent();
         state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));

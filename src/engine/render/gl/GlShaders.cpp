@@ -137,7 +137,12 @@ void main()
     // Sky from above (+y) and from the viewer's side, warm bounce from below.
     float up = n.y * 0.5 + 0.5;
     vec3 ambient = mix(uGroundColor, uSkyColor, up);
+#ifdef DULL
+    // Wood, plastic and the like: no metal, so none of the mirror's arithmetic is compiled in.
+    const float metal = 0.0;
+#else
     float metal = clamp(_Metallic, 0.0, 1.0);
+#endif
     vec3 diffuse = base.rgb * (ambient * (1.0 - 0.55 * metal) + uLightColor * ndl * shadow * (1.0 - 0.5 * metal));
 
     float gloss = clamp(_Glossiness, 0.0, 1.0);
@@ -149,6 +154,7 @@ void main()
 
     // Metals mirror a soft studio: bright above, dark band at the horizon, warm floor. The branch
     // is on material values, the same for every pixel of a draw, so wood skips it cheaply.
+#ifndef DULL
     if (metal > 0.0)
     {
         vec3 r = reflect(-v, n);
@@ -158,6 +164,7 @@ void main()
         float f2 = f1 * f1;
         color += studio * base.rgb * metal * 0.9 + studio * (f2 * f2) * (0.06 + 0.25 * metal) * gloss;
     }
+#endif
 
     color *= _bLayerColorA.rgb;
     fragColor = vec4(color, base.a * _bLayerColorA.a);
