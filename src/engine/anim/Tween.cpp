@@ -25,6 +25,7 @@ void Tweener::ResetToBeginning()
     m_factor = m_direction > 0 ? 0.0f : 1.0f;
     m_delayLeft = delay;
     m_restLeft = 0;
+    m_sinceShown = 0;
 }
 
 void Tweener::Play(bool forward)
@@ -102,6 +103,17 @@ void Tweener::Advance(float gameDelta, float realDelta)
             m_direction = u < 1.0f ? 1.0f : -1.0f;
         }
         break;
+    }
+    if (frameStep > 0)
+    {
+        // A frame a little early still shows the next value, so a 60 Hz screen shows every second one.
+        m_sinceShown += dt;
+        if (m_sinceShown < 0.75f * frameStep)
+        {
+            m_factor = Math::Clamp01(f);
+            return;
+        }
+        m_sinceShown = 0;
     }
     Sample(f, false);
 }

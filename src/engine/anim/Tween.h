@@ -42,6 +42,10 @@ public:
     /// Loop only: seconds the tween rests at its start between two rounds (a hint that pauses
     /// between its repeats). 0: the next round follows at once.
     float loopRest = 0;
+    /// Seconds between two values it shows while it plays (0: every frame). A hint that loops on a
+    /// still screen moves at a gentler rate, and the frames in between have nothing to redraw; its
+    /// clock keeps running, and the ends and rests are shown when they come.
+    float frameStep = 0;
     AnimationCurve curve = AnimationCurve::Linear(0, 0, 1, 1);
     bool ignoreTimeScale = true;
 
@@ -84,6 +88,7 @@ private:
     float m_delayLeft = 0;
     float m_restLeft = 0;
     float m_direction = 1;
+    float m_sinceShown = 0; ///< seconds since the value last shown, with `frameStep`
     bool m_started = false;
     std::vector<std::function<void()>> m_onFinished;
 };

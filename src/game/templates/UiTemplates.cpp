@@ -232,6 +232,9 @@ void BuildTapFinger(SceneObject& root)
 void BuildSwipeFinger(SceneObject& root)
 {
     constexpr float kSwipeRest = 2.3f; // a swipe every 4 s
+    // The hand glides at 30 frames a second: half the redraws of an idle screen, smooth enough
+    // for a hint.
+    constexpr float kSwipeStep = 1.0f / 30.0f;
     auto* panel = root.AddComponent<UiPanel>();
     panel->SetDepth(400);
     SceneObject* hand = Hand(&root, 0);
@@ -241,12 +244,14 @@ void BuildSwipeFinger(SceneObject& root)
     move->curve = AnimationCurve({{0, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.8f, 1, 0, 0}, {1, 1, 0, 0}});
     // Between two swipes the hand rests out of sight, and the screen holds still meanwhile.
     move->loopRest = kSwipeRest;
+    move->frameStep = kSwipeStep;
     move->SetEnabled(true);
     auto* fade = Tween<TweenAlpha>(hand, "Fade", 1.7f, TweenStyle::Loop);
     fade->from = 0;
     fade->to = 1;
     fade->curve = InHoldOut(0.15f, 0.15f);
     fade->loopRest = kSwipeRest;
+    fade->frameStep = kSwipeStep;
     fade->SetEnabled(true);
     root.AddComponent<TutorialSwipeFinger>();
 }

@@ -163,6 +163,38 @@ TEST_F(TweenTest, ALoopRestsAtItsStartBetweenRoundsAndSaysHowLongItStaysStill)
     Time::SetTimeScale(1);
 }
 
+TEST_F(TweenTest, AFrameStepShowsEveryOtherValueButKeepsTimeEndsAndRests)
+{
+    struct Case
+    {
+        const char* what;
+        TweenStyle style;
+        float dt;
+        std::vector<float> x; // after each frame
+    };
+    const Case cases[] = {
+        // The rest starts at once and shows the start; the round after it keeps the cadence.
+        {"a resting loop", TweenStyle::Loop, 0.25f, {0, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f}},
+        // Its end comes between two shown values and is shown at once.
+        {"once", TweenStyle::Once, 0.3f, {0, 0.6f, 0.6f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TweenPosition* t = MakeTween(c.style);
+        t->loopRest = 0.5f;
+        t->frameStep = 0.5f;
+        t->PlayForward();
+        for (size_t i = 0; i < c.x.size(); ++i)
+        {
+            Step(1, c.dt);
+            EXPECT_NEAR(X(t), c.x[i], 1e-5f) << "frame " << i + 1;
+        }
+        EXPECT_EQ(t->Enabled(), c.style != TweenStyle::Once);
+        SceneObject::DestroyImmediate(&t->Object());
+    }
+}
+
 TEST_F(TweenTest, TweensAreFoundByTheirReferenceName)
 {
     SceneObject* root = SceneObject::Create("root");
