@@ -58,6 +58,26 @@ bool AllOpaqueWhite(const Texture2D& t, const Rect& r)
     }
     return true;
 }
+/// The box of the texels of `r` whose alpha is not 0 (empty when there are none).
+Rect InkedBox(const Texture2D& t, const Rect& r)
+{
+    const auto& px = t.Data();
+    const int x0 = int(r.x), y0 = int(r.y), x1 = int(r.x + r.width), y1 = int(r.y + r.height);
+    if (px.size() < size_t(t.Width()) * size_t(t.Height()) * 4) return r;
+    int lx = x1, ly = y1, hx = x0 - 1, hy = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+    {
+        const uint8_t* row = px.data() + (size_t(y) * size_t(t.Width()) + size_t(x0)) * 4;
+        for (int x = x0; x < x1; ++x)
+            if (row[size_t(x - x0) * 4 + 3] != 0)
+            {
+                lx = std::min(lx, x), hx = std::max(hx, x);
+                ly = std::min(ly, y), hy = std::max(hy, y);
+            }
+    }
+    if (hx < lx) return {};
+    return {float(lx), float(ly), float(hx + 1 - lx), float(hy + 1 - ly)};
+}
 } // namespace
 
 std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::shared_ptr<Texture2D> texture,
@@ -114,6 +134,7 @@ std::shared_ptr<UiAtlas> UiAtlas::FromJson(const std::string& jsonText, std::sha
         d.uv0 = {d.pixels.x / tw, d.pixels.y / th};
         d.uv1 = {(d.pixels.x + w) / tw, (d.pixels.y + h) / th};
         d.solid = AllOpaqueWhite(*atlas->m_texture, d.pixels);
+        d.inked = d.solid ? d.pixels : InkedBox(*atlas->m_texture, d.pixels);
         atlas->m_sprites[name] = d;
     }
     return atlas;

@@ -24,6 +24,9 @@ struct UiSpriteData
     /// Every texel is opaque white: the sprite is drawn as plain colour, without reading the
     /// texture (large fills and shades cost a software rasteriser much less that way).
     bool solid = false;
+    /// The box of the texels with any alpha, in `pixels`' space (empty when every texel is
+    /// clear): a simple sprite is drawn only over it, not over its clear margins.
+    Rect inked;
 };
 
 class UiAtlas

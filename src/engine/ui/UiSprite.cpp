@@ -158,7 +158,37 @@ void UiSprite::Fill(UiDrawContext& ctx)
         }
         return;
     }
-    EmitRect(ctx, tex, r.x, r.y, r.x + r.width, r.y + r.height, d->uv0, d->uv1, c);
+    // Only the inked part and a margin the texture filter may reach from it: a clear texel adds
+    // nothing to the picture, but blending it costs a software rasteriser as much as any other.
+    // Only when the sprite is not shrunk: coarser mip levels reach further, into the neighbours.
+    Rect in = d->pixels;
+    if (d->inked.width > 0 && d->inked.height > 0 && d->inked != d->pixels && r.width > 0 && r.height > 0)
+    {
+        const Vec2 s0 = ctx.ToScreen({r.x, r.y}), s1 = ctx.ToScreen({r.x + r.width, r.y + r.height});
+        const float onScreen = std::min(std::abs(s1.x - s0.x) / d->pixels.width,
+                                        std::abs(s1.y - s0.y) / d->pixels.height); // pixels a texel
+        const float margin = 2.0f; // bilinear taps reach one texel
+        if (onScreen >= 1.0f)
+        {
+            const float x0 = std::max(d->pixels.x, d->inked.x - margin);
+            const float y0 = std::max(d->pixels.y, d->inked.y - margin);
+            const float x1 = std::min(d->pixels.x + d->pixels.width, d->inked.x + d->inked.width + margin);
+            const float y1 = std::min(d->pixels.y + d->pixels.height, d->inked.y + d->inked.height + margin);
+            in = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    if (in == d->pixels)
+    {
+        EmitRect(ctx, tex, r.x, r.y, r.x + r.width, r.y + r.height, d->uv0, d->uv1, c);
+        return;
+    }
+    auto fx = [&](float x) { return (x - d->pixels.x) / d->pixels.width; };
+    auto fy = [&](float y) { return (y - d->pixels.y) / d->pixels.height; };
+    const float tx0 = fx(in.x), tx1 = fx(in.x + in.width), ty0 = fy(in.y), ty1 = fy(in.y + in.height);
+    const Vec2 du = d->uv1 - d->uv0;
+    EmitRect(ctx, tex, r.x + r.width * tx0, r.y + r.height * ty0, r.x + r.width * tx1, r.y + r.height * ty1,
+             {d->uv0.x + du.x * tx0, d->uv0.y + du.y * ty0}, {d->uv0.x + du.x * tx1, d->uv0.y + du.y * ty1},
+             c);
 }
 
 void UiTexture::Fill(UiDrawContext& ctx)

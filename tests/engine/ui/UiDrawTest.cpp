@@ -289,3 +289,59 @@ TEST_F(UiTest, ClippingPanelCutsDrawingAndTouchesToItsRectangle)
     EXPECT_EQ(camera->HitTest(Screen({0, 120})), nullptr) << "the part outside the clip takes no touch";
     EXPECT_EQ(camera->HitTest(Screen({0, 60})), &row->Object());
 }
+
+TEST_F(UiTest, ASimpleSpriteIsDrawnOverItsInkedTexelsOnlyWithTheSameMapping)
+{
+    // The inked box is every texel with any alpha; a sprite with one inked texel, drawn at one
+    // pixel a texel, shrinks to it and a margin the filter may reach, and every corner keeps the
+    // texture coordinate the whole quad would give it there.
+    auto tex = std::make_shared<Texture2D>(64, 64, false);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            tex->SetPixel(x, y, Rgba(1, 1, 1, 0));
+    for (int y = 8; y < 12; ++y)
+        for (int x = 40; x < 44; ++x)
+            tex->SetPixel(x, y, Rgba(1, 0, 0, 1));
+    tex->SetPixel(0, 63, Rgba(1, 1, 1, 0.01f)); // all but clear still counts
+    const char* json = R"({"sprites": {"dot": {"x": 0, "y": 0, "w": 64, "h": 64}}, "texture": "t.png"})";
+    auto atlas = UiAtlas::FromJson(json, tex, "test atlas");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->Find("dot")->inked, (Rect{0, 8, 44, 56}));
+
+    auto clear = std::make_shared<Texture2D>(64, 64, false);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            clear->SetPixel(x, y, Rgba(1, 1, 1, 0));
+    clear->SetPixel(41, 9, Rgba(1, 0, 0, 1));
+    auto inkAtlas = UiAtlas::FromJson(json, clear, "test atlas");
+    ASSERT_NE(inkAtlas, nullptr);
+    EXPECT_EQ(inkAtlas->Find("dot")->inked, (Rect{41, 9, 1, 1}));
+
+    engine.Screen().width = 1080;
+    engine.Screen().height = 1920; // one pixel a unit
+    auto* s = Make<UiSprite>("Dot", {0, 0}, {64, 64});
+    s->atlas = inkAtlas;
+    s->SetSprite("dot");
+    const UiBatch& b = Draw().batches.at(0);
+    ASSERT_EQ(b.vertices.size(), 4u);
+    const UiSpriteData* d = inkAtlas->Find("dot");
+    const Vec2 lo = camera->UiToScreen({-32, -32});
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const UiVertex& v : b.vertices)
+    {
+        const Vec2 t = (v.position - lo) / 64.0f; // where in the sprite the corner lies
+        EXPECT_NEAR(v.uv.x, d->uv0.x + (d->uv1.x - d->uv0.x) * t.x, 1e-5f);
+        EXPECT_NEAR(v.uv.y, d->uv0.y + (d->uv1.y - d->uv0.y) * t.y, 1e-5f);
+        minX = std::min(minX, t.x * 64), maxX = std::max(maxX, t.x * 64);
+        minY = std::min(minY, t.y * 64), maxY = std::max(maxY, t.y * 64);
+    }
+    EXPECT_LE(minX, 40.0f); // one texel around the ink at least
+    EXPECT_GE(maxX, 43.0f);
+    EXPECT_LE(minY, 8.0f);
+    EXPECT_GE(maxY, 11.0f);
+    EXPECT_LT((maxX - minX) * (maxY - minY), 64.0f * 64.0f / 4) << "the clear margins are not drawn";
+
+    // Shrunk, a coarser mip level reaches past the margin: the whole quad is drawn.
+    s->size = {32, 32};
+    EXPECT_EQ(Draw().batches.at(0).vertices[0].uv, d->uv0);
+}
