@@ -65,8 +65,16 @@ for ((r = 0; r < runs; ++r)); do
     bin=${bins[$i]}
     returning="$work/returning-$i"
     if [[ ! -d $returning ]]; then # accept the notice once, as a returning player has
-      mkdir -p "$returning"
-      run "$bin" 540x960 120 "$returning" --autoplay >/dev/null
+      # The built-in player plays in real time: on a busy machine 120 frames may end before it has
+      # accepted the notice, and the "returning" player would be a new one (no swipe hint, the
+      # notice up). Try again with more frames until the save says so.
+      for n in 120 240 480; do
+        rm -rf "$returning"; mkdir -p "$returning"
+        run "$bin" 540x960 "$n" "$returning" --autoplay >/dev/null
+        grep -q '"Settings_PrivacyPolicyAccepted": *1' "$returning/preferences.json" 2>/dev/null && break
+      done
+      grep -q '"Settings_PrivacyPolicyAccepted": *1' "$returning/preferences.json" 2>/dev/null ||
+        { echo "frames.sh: $bin did not accept the data-usage notice in 480 frames of autoplay" >&2; exit 1; }
     fi
     for c in "${wanted[@]}"; do
       d="$work/run-$i-$r-$c"; mkdir -p "$d"
