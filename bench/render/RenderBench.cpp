@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string>
 #include <vector>
 
 using Tollendal::Joinwright::Gameplay::Level;
@@ -51,29 +53,41 @@ constexpr int kWarmUpFrames = 10;
 using BenchSupport::BoardReady;
 using BenchSupport::ThreadCpuSeconds;
 
+/// The shipped assets (or JW_ASSETS), and only errors on the console.
+void UseBenchAssets()
+{
+    const char* assets = std::getenv("JW_ASSETS");
+    Assets::SetRoot(assets && *assets ? assets : JW_SOURCE_DIR "/assets");
+    Log::SetConsoleLevel(LogLevel::Error);
+}
+
+/// A hidden window of width x height with its GL context; null, with the benchmark skipped, when
+/// there is no display.
+std::unique_ptr<SdlWindow> OpenHiddenWindow(benchmark::State& state, int width, int height)
+{
+    WindowSettings ws;
+    ws.width = width;
+    ws.height = height;
+    ws.hidden = true;
+    ws.resizable = false;
+    std::string why;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(ws, why);
+    if (!window)
+        state.SkipWithError(("no OpenGL context (run under a display, e.g. xvfb-run): " + why).c_str());
+    return window;
+}
+
 void BM_SubmitFrame(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
     const char* minPieces = std::getenv("JW_MIN_PIECES");
     const int kMinPieces = minPieces && *minPieces ? std::max(1, std::atoi(minPieces)) : 8;
-    const char* assets = std::getenv("JW_ASSETS");
-    Assets::SetRoot(assets && *assets ? assets : JW_SOURCE_DIR "/assets");
-    Log::SetConsoleLevel(LogLevel::Error);
+    UseBenchAssets();
     for (auto _ : state)
     {
         Engine engine; // keeps its null renderer: the bench calls the GL one itself, timed alone
-        WindowSettings ws;
-        ws.width = width;
-        ws.height = height;
-        ws.hidden = true;
-        ws.resizable = false;
-        std::string why;
-        std::unique_ptr<SdlWindow> window = SdlWindow::Open(ws, why);
-        if (!window)
-        {
-            state.SkipWithError(("no OpenGL context (run under a display, e.g. xvfb-run): " + why).c_str());
-            return;
-        }
+        std::unique_ptr<SdlWindow> window = OpenHiddenWindow(state, width, height);
+        if (!window) return;
         std::vector<double> samples;
         int drawCalls = 0, pieces = 0, triangles = 0, shadowRedraws = 0, uploads = 0, skipped = 0;
         {
@@ -157,24 +171,12 @@ double Now()
 void BM_WholeFrame(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
-    const char* assets = std::getenv("JW_ASSETS");
-    Assets::SetRoot(assets && *assets ? assets : JW_SOURCE_DIR "/assets");
-    Log::SetConsoleLevel(LogLevel::Error);
+    UseBenchAssets();
     for (auto _ : state)
     {
         Engine engine;
-        WindowSettings ws;
-        ws.width = width;
-        ws.height = height;
-        ws.hidden = true;
-        ws.resizable = false;
-        std::string why;
-        std::unique_ptr<SdlWindow> window = SdlWindow::Open(ws, why);
-        if (!window)
-        {
-            state.SkipWithError(("no OpenGL context (run under a display, e.g. xvfb-run): " + why).c_str());
-            return;
-        }
+        std::unique_ptr<SdlWindow> window = OpenHiddenWindow(state, width, height);
+        if (!window) return;
         std::vector<double> samples;
         {
             GlRenderer gl(GlSurface{nullptr, [](int) { return true; }, nullptr});
