@@ -61,6 +61,21 @@ void UseBenchAssets()
     Log::SetConsoleLevel(LogLevel::Error);
 }
 
+/// The built-in player's game at width x height without anti-aliasing, from its main screen (which
+/// brings in "Game"), with the same random seed each time.
+void StartAutoplayedGame(Engine& engine, int width, int height)
+{
+    engine.Screen().width = width;
+    engine.Screen().height = height;
+    engine.Screen().msaaSamples = 0;
+    Random::Seed(3);
+    GameRunOptions options;
+    options.autoplay = true;
+    BeginGameSession(options);
+    RegisterGameContent();
+    engine.Scenes().LoadAdditive("MainScene");
+}
+
 /// A hidden window of width x height with its GL context; null, with the benchmark skipped, when
 /// there is no display.
 std::unique_ptr<SdlWindow> OpenHiddenWindow(benchmark::State& state, int width, int height)
@@ -97,15 +112,7 @@ void BM_SubmitFrame(benchmark::State& state)
                 state.SkipWithError(gl.Error().c_str());
                 return;
             }
-            engine.Screen().width = width;
-            engine.Screen().height = height;
-            engine.Screen().msaaSamples = 0;
-            Random::Seed(3);
-            GameRunOptions options;
-            options.autoplay = true;
-            BeginGameSession(options);
-            RegisterGameContent();
-            engine.Scenes().LoadAdditive("MainScene"); // the main screen, which brings in "Game"
+            StartAutoplayedGame(engine, width, height);
 
             const Level* measured = nullptr;
             int warmUp = 0;
@@ -187,15 +194,7 @@ void BM_WholeFrame(benchmark::State& state)
             }
             gl.SetSkipUnchangedFrames(false);
             gl.SetPartialRedraws(false);
-            engine.Screen().width = width;
-            engine.Screen().height = height;
-            engine.Screen().msaaSamples = 0;
-            Random::Seed(3);
-            GameRunOptions options;
-            options.autoplay = true;
-            BeginGameSession(options);
-            RegisterGameContent();
-            engine.Scenes().LoadAdditive("MainScene");
+            StartAutoplayedGame(engine, width, height);
             const char* cap = std::getenv("JW_FRAMES");
             const size_t most = cap && *cap ? size_t(std::max(1, std::atoi(cap))) : size_t(-1);
             const Level* measured = nullptr;
