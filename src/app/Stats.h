@@ -7,7 +7,8 @@
 class FrameStats
 {
 public:
-    void Add(double updateSeconds, double renderSeconds);
+    /// One frame; `drawnShare` is the share of the window's pixels it redrew (negative: unknown).
+    void Add(double updateSeconds, double renderSeconds, double drawnShare = -1);
     /// Prints frames, frames per second and the median, 95th percentile and worst frame time,
     /// split into update and render. The worst is exact; the median and the 95th percentile are
     /// within half a percent (each frame is counted in a bucket 1 % wide). Then the heap in use and
@@ -33,7 +34,10 @@ private:
     {
         long index;
         double seconds;
+        double render;     ///< of it drawing
+        double drawnShare; ///< of the window's pixels redrawn
     };
+    static constexpr size_t kSlowKept = 1000;
     std::vector<SlowFrame> m_slow; ///< the first frames over 20 ms
     long m_over = 0;               ///< frames over 20 ms
     double m_wallStart = -1;

@@ -377,7 +377,11 @@ int main(int argc, char** argv)
         last = now;
         engine.Step(dt);
         if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
-        if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
+        if (opt.stats) // keeps every frame
+            stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds(),
+                      gl ? double(gl->LastStats().pixels) /
+                               std::max(1.0, double(engine.Screen().width) * engine.Screen().height)
+                         : -1.0);
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
         if (opt.stats && gl && !gl->LastStats().skipped) ++framesDrawn;
         if (GameSessionFinished() || EditorSessionFinished()) break;

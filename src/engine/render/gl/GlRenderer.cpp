@@ -14,6 +14,7 @@
 #include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/GlShadows.h"
 #include "engine/render/gl/GlUiPass.h"
+#include "engine/render/gl/TexelScale.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiDrawData.h"
 
@@ -69,6 +70,7 @@ struct GlRenderer::Impl
     std::vector<PixelArea> shadowBoxes;             // where the drop shadows may fall, apart
     std::vector<PixelArea> shadedParts, plainParts; // an area's ground, with and without them
     int groundProgram = -1;                         // when set, DrawItemsAt draws with this program
+    bool groundTopLevel = false;                    // the ground's textures read their top level only
 
     GlPrograms programs;
     GlState state;
@@ -282,20 +284,48 @@ struct GlRenderer::Impl
             AddOutside(plainParts, area, shadedParts);
         }
         glDisable(GL_DEPTH_TEST);
-        for (const auto& [parts, program] :
-             {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
+        // Seen no smaller than its texels (a large window) the ground reads only the top level of
+        // its texture: the same picture, without a mip level worked out for every pixel. The
+        // warm-up draws it both ways.
+        const bool magnified = std::all_of(grounds.begin(), grounds.end(),
+                                           [&](const DrawItem& it) { return Magnified(it, view); });
+        for (int way = warmingUp ? 0 : 1; way < 2; ++way)
         {
-            groundProgram = program;
-            for (const PixelArea& part : *parts)
+            groundTopLevel = warmingUp ? way == 0 : magnified;
+            for (const auto& [parts, program] :
+                 {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
             {
-                glScissor(part.x0, part.y0, part.Width(), part.Height());
-                for (size_t i = 0; i < grounds.size();)
-                    i += DrawItemsAt(grounds, i, view);
+                groundProgram = program;
+                for (const PixelArea& part : *parts)
+                {
+                    glScissor(part.x0, part.y0, part.Width(), part.Height());
+                    for (size_t i = 0; i < grounds.size();)
+                        i += DrawItemsAt(grounds, i, view);
+                }
             }
         }
         groundProgram = -1;
+        if (groundTopLevel)
+            for (int program : {kMatteFlat, kMatteMask})
+                for (const MaterialUniform& u : programs[program].material)
+                    if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
+        groundTopLevel = false;
         glScissor(area.x0, area.y0, area.Width(), area.Height());
         glEnable(GL_DEPTH_TEST);
+    }
+
+    /// Does every pixel of `it` span at most about one texel of its main texture (one with a mip
+    /// chain), so that its top level alone gives the same picture?
+    bool Magnified(const DrawItem& it, const CameraView& view)
+    {
+        static const std::string kMainTex = "_MainTex", kMainTexSt = "_MainTex_ST";
+        const std::shared_ptr<Texture2D> tex = it.material->GetTexture(kMainTex);
+        if (it.particles || !it.mesh || !cache.TopLevelSampler(tex)) return false;
+        const Rgba st = it.material->GetColor(kMainTexSt, Rgba(1, 1, 0, 0));
+        return TexelScale::MostTexelsPerPixel(*it.mesh, it.submesh, it.model, view.viewProjection,
+                                              view.pixels, Vec2(float(tex->Width()), float(tex->Height())),
+                                              Vec4(st.r, st.g, st.b, st.a),
+                                              !it.mirrored) <= TexelScale::kMagnified;
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -360,6 +390,11 @@ struct GlRenderer::Impl
             return n;
         UseProgram(p, view);
         BindMaterial(p, mat, look);
+        if (groundProgram >= 0)
+            for (const MaterialUniform& u : p.material)
+                if (u.kind == UniformKind::Sampler)
+                    glBindSampler(GLuint(u.unit),
+                                  groundTopLevel ? cache.TopLevelSampler(mat.GetTexture(u.name)) : 0);
         if (p.models >= 0)
         {
             instanceModels.clear();
