@@ -308,6 +308,9 @@ int main(int argc, char** argv)
         engine.SetRenderer(std::move(renderer));
         window->SetIcon(Assets::Path("Icons/joinwright-128.png"));
         window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
+        // The built-in player and fixed-step runs go on behind other windows: frame N is the same
+        // moment whoever has the focus (tests share displays).
+        window->Events().SetHoldsStillInBackground(engine, !opt.autoplay && opt.screenshot.empty());
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
         window->SyncScreen(engine);
         engine.Screen().targetFrameRate = opt.vsync ? window->RefreshRate() : 60;
