@@ -393,9 +393,10 @@ int main(int argc, char** argv)
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
         if (opt.stats && gl && !gl->LastStats().skipped) ++framesDrawn;
         if (frameTimes)
-            std::fprintf(frameTimes.get(), "%ld %.2f %.3f %.3f %d %lld\n", frame, SecondsSince(g_processStart) * 1e3,
-                         engine.LastUpdateSeconds() * 1e3, engine.LastRenderSeconds() * 1e3,
-                         gl && !gl->LastStats().skipped ? 1 : 0, gl ? (long long)gl->LastStats().pixels : 0LL);
+            std::fprintf(frameTimes.get(), "%ld %.2f %.3f %.3f %d %lld\n", frame,
+                         SecondsSince(g_processStart) * 1e3, engine.LastUpdateSeconds() * 1e3,
+                         engine.LastRenderSeconds() * 1e3, gl && !gl->LastStats().skipped ? 1 : 0,
+                         gl ? (long long)gl->LastStats().pixels : 0LL);
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (frame == 300) Texture2D::DropPrefetched(); // what start-up has not asked for by now
         if (window)
