@@ -366,6 +366,18 @@ int main(int argc, char** argv)
     steps.Mark("game");
 
     FrameStats stats;
+    // --frame-times: every frame's times, to find the slow ones and what they were doing.
+    std::unique_ptr<FILE, int (*)(FILE*)> frameTimes(nullptr, &std::fclose);
+    if (!opt.frameTimes.empty())
+    {
+        frameTimes.reset(std::fopen(opt.frameTimes.c_str(), "w"));
+        if (!frameTimes)
+        {
+            std::fprintf(stderr, "joinwright: --frame-times: cannot write %s\n", opt.frameTimes.c_str());
+            return 2;
+        }
+        std::fprintf(frameTimes.get(), "frame ms_since_start update_ms render_ms drawn pixels\n");
+    }
     double redrawnPixels = 0; // summed over the frames
     long framesDrawn = 0;
     // Headless runs and screenshot runs step a fixed 1/60 s; a played window steps real time.
@@ -399,6 +411,11 @@ int main(int argc, char** argv)
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
         if (opt.stats && gl && !gl->LastStats().skipped) ++framesDrawn;
+        if (frameTimes)
+            std::fprintf(frameTimes.get(), "%ld %.2f %.3f %.3f %d %lld\n", frame,
+                         SecondsSince(g_processStart) * 1e3, engine.LastUpdateSeconds() * 1e3,
+                         engine.LastRenderSeconds() * 1e3, gl && !gl->LastStats().skipped ? 1 : 0,
+                         gl ? (long long)gl->LastStats().pixels : 0LL);
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (frame == 300) Texture2D::DropPrefetched(); // what start-up has not asked for by now
         if (window)
