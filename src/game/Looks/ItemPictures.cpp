@@ -32,6 +32,12 @@ int Clamp(int i, int n)
     return i < 0 ? 0 : (i >= n ? n - 1 : i);
 }
 
+/// Where pixel (x, y) of a `width`-wide picture sits in its row-by-row array.
+size_t Index(int x, int y, int width)
+{
+    return size_t(y) * size_t(width) + size_t(x);
+}
+
 float Saturate(float v)
 {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -56,7 +62,7 @@ std::shared_ptr<Texture2D> Resolve(const std::vector<Rgba>& big, const char* nam
             for (int j = 0; j < kSuper; ++j)
                 for (int i = 0; i < kSuper; ++i)
                 {
-                    const Rgba& c = big[size_t((y * kSuper + j) * B + x * kSuper + i)];
+                    const Rgba& c = big[Index(x * kSuper + i, y * kSuper + j, B)];
                     r += c.r * c.a;
                     g += c.g * c.a;
                     b += c.b * c.a;
@@ -123,7 +129,7 @@ std::shared_ptr<Texture2D> DrawWood(int index)
                                    (c.b * c.a + out.b * out.a * (1 - c.a)) / a, a)
                             : out;
             }
-            big[size_t(y * B + x)] = out;
+            big[Index(x, y, B)] = out;
         }
     return Resolve(big, WoodName(index));
 }
@@ -197,7 +203,7 @@ std::shared_ptr<Texture2D> DrawScrew(int index)
                     if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                     // Nearer to the viewer is larger view-space z.
                     const float z = -(w0 * v[0].z + w1 * v[1].z + w2 * v[2].z);
-                    const size_t at = size_t(y * B + x);
+                    const size_t at = Index(x, y, B);
                     if (z >= depth[at]) continue;
                     depth[at] = z;
                     nearest[at] = id;
@@ -240,7 +246,7 @@ std::shared_ptr<Texture2D> DrawScrew(int index)
     for (int y = 0; y < B; ++y)
         for (int x = 0; x < B; ++x)
         {
-            Rgba& c = big[size_t(y * B + x)];
+            Rgba& c = big[Index(x, y, B)];
             if (c.a > 0) continue;
             const float dx = (float(x) - float(B) * 0.5f) / (float(B) * 0.42f);
             const float dy = (float(y) - float(B) * 0.40f) / (float(B) * 0.30f);
