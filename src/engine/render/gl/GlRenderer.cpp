@@ -749,6 +749,10 @@ bool GlRenderer::LastFrameDrawn() const
 {
     return !m->stats.skipped;
 }
+bool GlRenderer::LastFrameAnimated() const
+{
+    return m->signatures.Animating();
+}
 void GlRenderer::SetSkipUnchangedFrames(bool skip)
 {
     m->skipUnchanged = skip;
