@@ -48,12 +48,12 @@ double FrameStats::Histogram::Quantile(double q) const
     return worst;
 }
 
-void FrameStats::Add(double u, double r, double drawnShare)
+void FrameStats::Add(double u, double r)
 {
     if (m_wallStart < 0) m_wallStart = Now();
     if (u + r > 0.020)
     {
-        if (m_slow.size() < kSlowKept) m_slow.push_back({long(m_frame.count), u + r, r, drawnShare});
+        if (m_slow.size() < 8) m_slow.push_back({long(m_frame.count), u + r});
         ++m_over;
     }
     m_frame.Add(u + r);
@@ -75,36 +75,28 @@ void FrameStats::Print(FILE* out) const
     line("render", m_render);
     // The hitches a player would feel, by frame (counted from 0).
     std::string slow;
-    char one[64];
-    for (size_t i = 0; i < std::min<size_t>(8, m_slow.size()); ++i)
-    {
-        std::snprintf(one, sizeof one, " %ld (%d ms)", m_slow[i].index, int(m_slow[i].seconds * 1e3));
-        slow += one;
-    }
+    for (const SlowFrame& f : m_slow)
+        slow += " " + std::to_string(f.index) + " (" + std::to_string(int(f.seconds * 1e3)) + " ms)";
     std::fprintf(out, "stats: frames over 20 ms: %ld%s%s\n", m_over, m_over ? ", at" : "", slow.c_str());
-    if (m_over > 8)
-    {
-        // Every one of them (up to the first kSlowKept), with the time spent drawing and the share
-        // of the window's pixels redrawn, to tell a slow update from a slow picture, and a whole
-        // redraw from a partial one.
-        std::string all;
-        for (const SlowFrame& f : m_slow)
-        {
-            if (f.drawnShare >= 0)
-                std::snprintf(one, sizeof one, " %ld (%.0f ms, drawing %.0f, %.0f %% px)", f.index,
-                              f.seconds * 1e3, f.render * 1e3, f.drawnShare * 100);
-            else
-                std::snprintf(one, sizeof one, " %ld (%.0f ms, drawing %.0f)", f.index, f.seconds * 1e3,
-                              f.render * 1e3);
-            all += one;
-        }
-        std::fprintf(out, "stats: every frame over 20 ms:%s%s\n", all.c_str(),
-                     m_over > long(m_slow.size()) ? " ..." : "");
-    }
     // What the heap holds now (every arena, mapped blocks included) and the most the process held.
     const struct mallinfo2 heap = mallinfo2();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(out, "stats: heap in use %.2f MB, peak RSS %.1f MB\n",
                  double(heap.uordblks + heap.hblkhd) / 1048576.0, double(usage.ru_maxrss) / 1024.0);
+}
+
+void StartUpSteps::Mark(const char* name)
+{
+    const Clock::time_point now = Clock::now();
+    m_steps.push_back({name, std::chrono::duration<double>(now - m_last).count()});
+    m_last = now;
+}
+
+void StartUpSteps::Print(FILE* out) const
+{
+    std::fprintf(out, "stats: start-up steps:");
+    for (size_t i = 0; i < m_steps.size(); ++i)
+        std::fprintf(out, "%s %s %.1f ms", i ? "," : "", m_steps[i].name, m_steps[i].seconds * 1e3);
+    std::fprintf(out, "\n");
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Frame time statistics for --stats, in memory that does not grow with the length of the run.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -7,8 +8,7 @@
 class FrameStats
 {
 public:
-    /// One frame; `drawnShare` is the share of the window's pixels it redrew (negative: unknown).
-    void Add(double updateSeconds, double renderSeconds, double drawnShare = -1);
+    void Add(double updateSeconds, double renderSeconds);
     /// Prints frames, frames per second and the median, 95th percentile and worst frame time,
     /// split into update and render. The worst is exact; the median and the 95th percentile are
     /// within half a percent (each frame is counted in a bucket 1 % wide). Then the heap in use and
@@ -34,11 +34,30 @@ private:
     {
         long index;
         double seconds;
-        double render;     ///< of it drawing
-        double drawnShare; ///< of the window's pixels redrawn
     };
-    static constexpr size_t kSlowKept = 1000;
     std::vector<SlowFrame> m_slow; ///< the first frames over 20 ms
     long m_over = 0;               ///< frames over 20 ms
     double m_wallStart = -1;
+};
+
+/// The steps of the start-up for --stats: how long each took, from the start of the process to the
+/// first frame, so a slow start shows where its time went.
+class StartUpSteps
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit StartUpSteps(Clock::time_point start) : m_last(start) {}
+    /// The step that ends now (`name` must outlive this).
+    void Mark(const char* name);
+    /// "stats: start-up steps: name 12.3 ms, ..." in the order they ended.
+    void Print(FILE* out) const;
+
+private:
+    struct Step
+    {
+        const char* name;
+        double seconds;
+    };
+    std::vector<Step> m_steps;
+    Clock::time_point m_last;
 };
