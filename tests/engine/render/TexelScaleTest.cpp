@@ -3,6 +3,7 @@
 // shows.
 #include "engine/render/gl/TexelScale.h"
 #include "engine/render/Mesh.h"
+#include "engine/ui/UiDrawData.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,52 @@ TEST(TexelScale, UnknownWhereTheCameraCannotTell)
     noUvs.SetTriangles(square.Triangles());
     EXPECT_TRUE(std::isinf(TexelScale::MostTexelsPerPixel(
         noUvs, 0, Math::TRS({0, 0, 1}, Quat(1, 0, 0, 0), Vec3(1)), kView, kViewport, kTexels, kPlain, true)));
+}
+
+TEST(TexelScale, UiQuadsOnTheScreen)
+{
+    // A quad of `size` pixels showing `texels` texels of a 256 x 256 texture, turned by `turn`.
+    auto quad = [](float size, float texels, float turn)
+    {
+        std::vector<UiVertex> v;
+        const Vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const Vec2& c : corners)
+        {
+            const Vec2 p = c * size;
+            const float s = std::sin(turn), k = std::cos(turn);
+            v.push_back(
+                {Vec2(100 + p.x * k - p.y * s, 100 + p.x * s + p.y * k), c * texels / 256.0f, Rgba::White()});
+        }
+        return v;
+    };
+    const std::vector<uint32_t> twoTriangles{0, 1, 2, 0, 2, 3};
+    struct Case
+    {
+        const char* what;
+        float size, texels, turn, expected;
+    };
+    const Case cases[] = {
+        {"twice the texel size", 128, 64, 0, 0.5f},
+        {"half the texel size", 32, 64, 0, 2.0f},
+        {"turned, twice the texel size", 128, 64, 0.7f, 0.5f},
+        {"one texel stretched over the quad", 100, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<UiVertex> v = quad(c.size, c.texels, c.turn);
+        EXPECT_NEAR(TexelScale::MostTexelsPerPixel(v.data(), v.size(), twoTriangles.data(),
+                                                   twoTriangles.size(), Vec2(256)),
+                    c.expected, 1e-3f)
+            << c.what;
+    }
+    // Stretched one way only, the larger stretch counts.
+    std::vector<UiVertex> v = quad(100, 50, 0);
+    for (UiVertex& x : v)
+        x.uv.y *= 4; // 200 texels over 100 pixels upwards
+    EXPECT_NEAR(TexelScale::MostTexelsPerPixel(v.data(), v.size(), twoTriangles.data(), 6, Vec2(256)), 2.0f,
+                1e-3f);
+    // A triangle with no area draws nothing; an index past the vertices cannot be judged.
+    const std::vector<uint32_t> flat{0, 0, 1}, bad{0, 1, 7};
+    EXPECT_EQ(TexelScale::MostTexelsPerPixel(v.data(), v.size(), flat.data(), 3, Vec2(256)), 0.0f);
+    EXPECT_TRUE(std::isinf(TexelScale::MostTexelsPerPixel(v.data(), v.size(), bad.data(), 3, Vec2(256))));
 }

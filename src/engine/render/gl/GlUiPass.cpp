@@ -1,6 +1,7 @@
 #include "engine/render/gl/GlUiPass.h"
 
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/TexelScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,12 +76,20 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     glEnable(GL_SCISSOR_TEST);
     const PixelArea warmPixel{0, 0, 1, 1};
     // One draw a step, while the frame has time for them; a texture not up yet waits its turn.
+    // A hidden batch is drawn both with and without its top-level sampler: the driver compiles
+    // its program for each, and either may be drawn once the cover lifts.
     for (const Range& r : m_ranges)
         if ((r.hidden && m_cache.HasTexture(data->batches[r.batch].texture)) ||
             (!r.hidden && clearCover && warmUp))
         {
             if (!mayWarmUp()) break;
             Draw(*data, r, warmPixel, stats);
+            if (r.hidden && m_cache.TopLevelSampler(data->batches[r.batch].texture))
+            {
+                Range other = r;
+                other.topLevel = !r.topLevel;
+                Draw(*data, other, warmPixel, stats);
+            }
         }
     if (clearCover)
     {
@@ -98,6 +107,8 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
                 if (!r.hidden) Draw(*data, r, area, stats);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    if (m_boundSampler) glBindSampler(1, 0);
+    m_boundSampler = 0;
 }
 
 bool GlUiPass::PlainOnTop(const UiDrawData& data, const UiCover& cover)
@@ -134,7 +145,15 @@ void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool
     }
     const PixelArea box{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
                         int(std::ceil(hi.y)) + 1};
-    m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden});
+    // A batch drawn no smaller than its texture's texels reads only its top level (the same
+    // picture, without a mip level worked out for each pixel).
+    bool topLevel = false;
+    if (m_cache.TopLevelSampler(b.texture))
+        topLevel =
+            TexelScale::MostTexelsPerPixel(
+                b.vertices.data(), b.vertices.size(), m_indices.data() + first, m_indices.size() - first,
+                Vec2(float(b.texture->Width()), float(b.texture->Height()))) <= TexelScale::kMagnified;
+    m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden, topLevel});
     m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
 }
 
@@ -160,6 +179,9 @@ void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& are
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
         glActiveTexture(GL_TEXTURE0);
+        const GLuint sampler = r.topLevel ? m_cache.TopLevelSampler(b.texture) : 0;
+        if (sampler != m_boundSampler) glBindSampler(1, sampler);
+        m_boundSampler = sampler;
     }
     glScissor(clip.x0, clip.y0, clip.Width(), clip.Height());
     glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,

@@ -36,6 +36,7 @@ private:
         GLint baseVertex;
         PixelArea box; ///< the pixels the batch's vertices span
         bool hidden;   ///< under the cover: drawn only to warm its program up
+        bool topLevel; ///< its texture is seen no smaller than its texels: read its top level only
     };
     /// Is the cover one opaque colour with nothing drawn over it?
     static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);
@@ -49,6 +50,7 @@ private:
     std::vector<UiVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<Range> m_ranges;
+    GLuint m_boundSampler = 0;     // on the UI's texture unit
     int m_width = 0, m_height = 0; ///< of this frame
     Vec2i m_screenSizeOf[3] = {};  ///< what the plain, text and textured programs were told
 };

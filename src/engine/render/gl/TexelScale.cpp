@@ -1,10 +1,22 @@
 #include "engine/render/gl/TexelScale.h"
 
 #include "engine/render/Mesh.h"
+#include "engine/ui/UiDrawData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace
+{
+/// The larger singular value of the 2 x 2 map whose rows are `du` and `dv`: its largest stretch.
+float Stretch(Vec2 du, Vec2 dv)
+{
+    const float sum = glm::dot(du, du) + glm::dot(dv, dv);
+    const float det = du.x * dv.y - du.y * dv.x;
+    return std::sqrt(0.5f * (sum + std::sqrt(std::max(0.0f, sum * sum - 4 * det * det))));
+}
+} // namespace
 
 namespace TexelScale
 {
@@ -52,14 +64,35 @@ float MostTexelsPerPixel(const Mesh& mesh, int submesh, const Mat4& model, const
         for (int k = 0; k < 3; ++k)
         {
             const Vec2 du = (dAu - q[k].x * dB) * w[k], dv = (dAv - q[k].y * dB) * w[k];
-            // The largest stretch of [du dv] (its larger singular value).
-            const float sum = glm::dot(du, du) + glm::dot(dv, dv);
-            const float det = du.x * dv.y - du.y * dv.x;
-            const float stretch =
-                std::sqrt(0.5f * (sum + std::sqrt(std::max(0.0f, sum * sum - 4 * det * det))));
+            const float stretch = Stretch(du, dv);
             if (!std::isfinite(stretch)) return kInf;
             most = std::max(most, stretch);
         }
+    }
+    return most;
+}
+
+float MostTexelsPerPixel(const UiVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t count,
+                         Vec2 texels)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float most = 0;
+    for (size_t t = 0; t + 2 < count; t += 3)
+    {
+        const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount) return kInf;
+        const Vec2 e1 = vertices[b].position - vertices[a].position,
+                   e2 = vertices[c].position - vertices[a].position;
+        const float area2 = e1.x * e2.y - e2.x * e1.y;
+        if (area2 == 0.0f) continue; // covers no pixel
+        // The uv is linear on the screen: one gradient for the whole triangle.
+        const Vec2 q0 = vertices[a].uv * texels, d1 = vertices[b].uv * texels - q0,
+                   d2 = vertices[c].uv * texels - q0;
+        const Vec2 du = Vec2(d1.x * e2.y - d2.x * e1.y, d2.x * e1.x - d1.x * e2.x) / area2;
+        const Vec2 dv = Vec2(d1.y * e2.y - d2.y * e1.y, d2.y * e1.x - d1.y * e2.x) / area2;
+        const float stretch = Stretch(du, dv);
+        if (!std::isfinite(stretch)) return kInf;
+        most = std::max(most, stretch);
     }
     return most;
 }

@@ -5,7 +5,11 @@
 // No GL here.
 #include "engine/math/Math.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class Mesh;
+struct UiVertex;
 
 namespace TexelScale
 {
@@ -21,4 +25,9 @@ constexpr float kMagnified = 0.75f;
 /// the camera.
 float MostTexelsPerPixel(const Mesh& mesh, int submesh, const Mat4& model, const Mat4& viewProjection,
                          const Rect& viewport, Vec2 texels, Vec4 st, bool frontCw);
+/// The same for UI triangles, flat on the screen: `count` indices from `indices` into `vertices`
+/// (screen pixels and uv of a `texels`-sized texture). 0 when no triangle covers any pixel;
+/// infinity for an index outside the `vertexCount` vertices.
+float MostTexelsPerPixel(const UiVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t count,
+                         Vec2 texels);
 } // namespace TexelScale
