@@ -645,10 +645,18 @@ struct GlRenderer::Impl
             stats.pixels += a.Pixels();
         // Inside a large opaque UI quad (a window's panel) nothing drawn before it shows: on a
         // software rasteriser, which shades every pixel it is given, the scene and the UI beneath
-        // are drawn around it. Not multisampled: there a blend clipped to the rows beside the quad
-        // was seen to reach a row further.
-        const UiOccluder occluder =
+        // are drawn around it. Only when it hides a quarter of what is redrawn or more: the areas
+        // around it cost their own draws. Not multisampled: there a blend clipped to the rows
+        // beside the quad was seen to reach a row further.
+        UiOccluder occluder =
             software && !cover.found && target->Samples() <= 1 ? occluders.Find(uiData, w, h) : UiOccluder{};
+        if (occluder.found)
+        {
+            long long hidden = 0;
+            for (const PixelArea& a : areas)
+                hidden += a.Intersect(occluder.box).Pixels();
+            occluder.found = hidden * 4 >= stats.pixels;
+        }
         beneath.clear();
         if (occluder.found)
             for (const PixelArea& a : areas)
