@@ -78,7 +78,9 @@ struct GlRenderer::Impl
     std::optional<GlFrameTarget> target;
     std::optional<GlShadows> shadows;
     std::optional<GlUiPass> ui;
-    int shadowSize = 1536; // until the shadows exist
+    UiOccluderFinder occluders;
+    std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
+    int shadowSize = 1536;          // until the shadows exist
 
     GlStream particles;
     std::vector<ParticleVertex> particleVerts;
@@ -693,6 +695,25 @@ struct GlRenderer::Impl
         }
         for (const PixelArea& a : areas)
             stats.pixels += a.Pixels();
+        // Inside a large opaque UI quad (a window's panel) nothing drawn before it shows: on a
+        // software rasteriser, which shades every pixel it is given, the scene and the UI beneath
+        // are drawn around it. Only when it hides a quarter of what is redrawn or more: the areas
+        // around it cost their own draws. Not multisampled: there a blend clipped to the rows
+        // beside the quad was seen to reach a row further.
+        UiOccluder occluder =
+            software && !cover.found && target->Samples() <= 1 ? occluders.Find(uiData, w, h) : UiOccluder{};
+        if (occluder.found)
+        {
+            long long hidden = 0;
+            for (const PixelArea& a : areas)
+                hidden += a.Intersect(occluder.box).Pixels();
+            occluder.found = hidden * 4 >= stats.pixels;
+        }
+        beneath.clear();
+        if (occluder.found)
+            for (const PixelArea& a : areas)
+                AddOutside(beneath, a, {occluder.box});
+        if (occluder.found) std::swap(areas, beneath); // the scene is drawn into `areas`
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
         glViewport(0, 0, w, h);
@@ -725,6 +746,7 @@ struct GlRenderer::Impl
         if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
+        if (occluder.found) std::swap(areas, beneath);
         if (coverHeld)
         {
             const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
@@ -742,7 +764,8 @@ struct GlRenderer::Impl
             return;
         }
         ui->Render(uiData, cover, target->Width(), target->Height(), areas,
-                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats);
+                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats,
+                   occluder.found ? &occluder : nullptr, &beneath);
         if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
