@@ -75,25 +75,36 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     glEnable(GL_SCISSOR_TEST);
     const PixelArea warmPixel{0, 0, 1, 1};
     // One draw a step, while the frame has time for them; a texture not up yet waits its turn.
+    bool warmed = false;
     for (const Range& r : m_ranges)
         if ((r.hidden && m_cache.HasTexture(data->batches[r.batch].texture)) ||
             (!r.hidden && clearCover && warmUp))
         {
             if (!mayWarmUp()) break;
             Draw(*data, r, warmPixel, stats);
+            warmed = true;
         }
+    // The cover goes over `areas`, and over the warm-up's pixel when it drew there.
+    const std::vector<PixelArea>* paint = &areas;
+    if (warmed && std::none_of(areas.begin(), areas.end(),
+                               [&](const PixelArea& a) { return a.Intersect(warmPixel) == warmPixel; }))
+    {
+        m_paint = areas;
+        m_paint.push_back(warmPixel);
+        paint = &m_paint;
+    }
     if (clearCover)
     {
         const Rgba c = data->batches[cover.batch].vertices[cover.firstIndex / 6 * 4].color;
         glClearColor(c.r, c.g, c.b, c.a);
-        for (const PixelArea& area : areas)
+        for (const PixelArea& area : *paint)
         {
             glScissor(area.x0, area.y0, area.Width(), area.Height());
             glClear(GL_COLOR_BUFFER_BIT);
         }
     }
     else
-        for (const PixelArea& area : areas)
+        for (const PixelArea& area : *paint)
             for (const Range& r : m_ranges)
                 if (!r.hidden) Draw(*data, r, area, stats);
     glDisable(GL_SCISSOR_TEST);
