@@ -75,19 +75,25 @@ void HandleRenderKeys(Engine& engine, SdlWindow& window)
     }
 }
 /// How long the loop may sleep after a frame that began at `frameStart`: the frame showed what the
-/// last one showed, no finger or button is down, and nothing is due for longer than a frame (0 when
-/// it should go on at the frame rate). Per-frame calls the engine cannot foresee are still run
-/// every tenth of a second.
+/// last one showed (or a new value of a paced tween), no finger or button is down, and nothing is
+/// due for longer than a frame (0 when it should go on at the frame rate). Per-frame calls the
+/// engine cannot foresee are still run every tenth of a second.
 double RestAfterFrame(Engine& engine, Clock::time_point frameStart)
 {
     constexpr double kLongestRest = 0.1;
     const ScreenState& s = engine.Screen();
-    if (engine.Renderer().LastFrameDrawn() || s.targetFrameRate <= 0) return 0;
+    if (s.targetFrameRate <= 0) return 0;
     if (!engine.Touch().Fingers().empty()) return 0;
     for (int b = 0; b < 3; ++b)
         if (engine.Input().GetMouseButton(b)) return 0;
+    bool paced = false;
+    const double quiet = engine.QuietSeconds(kLongestRest, &paced) - SecondsSince(frameStart);
+    // A drawn frame may be one of a series moved by Update or by particles, which nothing
+    // foresees: the next follows at the frame rate. Unless it showed a value of a tween that moves
+    // at a gentler pace of its own (the idle hint): until that tween's next value nothing moves.
+    const IRenderer& r = engine.Renderer();
+    if (r.LastFrameDrawn() && (!paced || r.LastFrameAnimated())) return 0;
     const double frame = 1.0 / s.targetFrameRate;
-    const double quiet = engine.QuietSeconds(kLongestRest) - SecondsSince(frameStart);
     return quiet > frame ? quiet : 0;
 }
 

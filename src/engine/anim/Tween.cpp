@@ -41,6 +41,14 @@ void Tweener::Sample(float factor, bool finished)
     OnSample(curve.Empty() ? m_factor : curve.Evaluate(m_factor), finished);
 }
 
+float Tweener::QuietFor() const
+{
+    if (!Paced()) return std::max(m_delayLeft, m_restLeft);
+    // Its end is shown when it comes, even between two values.
+    const float toEnd = (m_direction > 0 ? 1.0f - m_factor : m_factor) * std::max(duration, 0.0f);
+    return std::max(0.0f, std::min(frameStep - m_sinceShown, toEnd));
+}
+
 void Tweener::Advance(float gameDelta, float realDelta)
 {
     float dt = ignoreTimeScale ? realDelta : gameDelta;

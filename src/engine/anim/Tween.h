@@ -76,8 +76,12 @@ public:
     void Advance(float gameDelta, float realDelta);
     /// Seconds, on the tween's own clock (real time when it ignores the time scale, else game
     /// time), before it moves its value again: what is left of its delay or its rest between
-    /// rounds; 0 while it plays.
-    float QuietFor() const { return std::max(m_delayLeft, m_restLeft); }
+    /// rounds; while it plays with a `frameStep`, until its next value or its end, whichever
+    /// comes first; else 0 while it plays.
+    float QuietFor() const;
+    /// True while it plays with a `frameStep` (not in its delay or rest): between two of its
+    /// values the screen need not change even though it plays.
+    bool Paced() const { return frameStep > 0 && m_delayLeft <= 0 && m_restLeft <= 0; }
 
 protected:
     /// Applies the curve-mapped factor to the value.

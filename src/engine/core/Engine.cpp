@@ -258,21 +258,33 @@ void Engine::Unregister(Tweener* t)
         m_tweens.erase(std::remove(m_tweens.begin(), m_tweens.end(), nullptr), m_tweens.end());
 }
 
-double Engine::QuietSeconds(double limit)
+double Engine::QuietSeconds(double limit, bool* paced)
 {
+    if (paced) *paced = false;
     if (!m_startQueue.empty() || m_scenes.HasPending() || !m_destroyObjects.empty() ||
         !m_destroyComponents.empty())
         return 0;
     const double scale = m_time.timeScale;
     double quiet = m_routines.QuietFor(scale, limit);
+    bool byPace = false;
     for (const Tweener* t : m_tweens)
     {
         if (!t || quiet <= 0) continue;
         const double own = t->QuietFor();
-        quiet = std::min(quiet, t->ignoreTimeScale ? own : (scale > 0 ? own / scale : limit));
+        const double seconds = t->ignoreTimeScale ? own : (scale > 0 ? own / scale : limit);
+        if (seconds < quiet)
+        {
+            quiet = seconds;
+            byPace = t->Paced();
+        }
     }
     for (const Invoke& i : m_invokes)
-        if (!i.cancelled && scale > 0) quiet = std::min(quiet, (i.due - m_time.time) / scale);
+        if (!i.cancelled && scale > 0 && (i.due - m_time.time) / scale < quiet)
+        {
+            quiet = (i.due - m_time.time) / scale;
+            byPace = false;
+        }
+    if (paced) *paced = byPace && quiet > 0 && quiet < limit;
     return std::clamp(quiet, 0.0, limit);
 }
 

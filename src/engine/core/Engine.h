@@ -116,8 +116,10 @@ public:
     /// a tween plays, a routine waits for the next frame or a condition, a first-frame call, a
     /// scene load or a destruction is queued; else until the next timed wake (a routine's wait, a
     /// scheduled call, the end of a tween's delay or rest), at most `limit`. Per-frame calls
-    /// (Update) are not foreseen: callers keep `limit` short.
-    double QuietSeconds(double limit);
+    /// (Update) are not foreseen: callers keep `limit` short. A tween with a `frameStep` counts
+    /// until its next value; `paced`, when given, says whether such a tween set the answer (the
+    /// screen may then hold still right after a frame that showed its last value).
+    double QuietSeconds(double limit, bool* paced = nullptr);
 
     /// Seconds spent in the last frame's update part (steps 1-11) and render part (12).
     double LastUpdateSeconds() const { return m_lastUpdate; }

@@ -23,6 +23,9 @@ public:
     /// False when the last Render found nothing changed and neither drew nor presented (the
     /// caller then paces the frame itself, as no buffer swap waited for the display).
     virtual bool LastFrameDrawn() const { return true; }
+    /// True when the last Render found something that changes every frame by itself (live
+    /// particles): the next frame should follow at the frame rate.
+    virtual bool LastFrameAnimated() const { return false; }
 };
 
 class NullRenderer : public IRenderer

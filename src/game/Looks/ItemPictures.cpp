@@ -32,6 +32,12 @@ int Clamp(int i, int n)
     return i < 0 ? 0 : (i >= n ? n - 1 : i);
 }
 
+/// Where pixel (x, y) of a `width`-wide picture sits in its row-by-row array.
+size_t Index(int x, int y, int width)
+{
+    return size_t(y) * size_t(width) + size_t(x);
+}
+
 float Saturate(float v)
 {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -56,7 +62,7 @@ std::shared_ptr<Texture2D> Resolve(const std::vector<Rgba>& big, const char* nam
             for (int j = 0; j < kSuper; ++j)
                 for (int i = 0; i < kSuper; ++i)
                 {
-                    const Rgba& c = big[size_t((y * kSuper + j) * B + x * kSuper + i)];
+                    const Rgba& c = big[Index(x * kSuper + i, y * kSuper + j, B)];
                     r += c.r * c.a;
                     g += c.g * c.a;
                     b += c.b * c.a;
@@ -123,7 +129,7 @@ std::shared_ptr<Texture2D> DrawWood(int index)
                                    (c.b * c.a + out.b * out.a * (1 - c.a)) / a, a)
                             : out;
             }
-            big[size_t(y * B + x)] = out;
+            big[Index(x, y, B)] = out;
         }
     return Resolve(big, WoodName(index));
 }
@@ -151,20 +157,27 @@ std::shared_ptr<Texture2D> DrawScrew(int index)
     const auto& colors = mesh->Colors();
     const Vec3 lightDir = Math::Normalize(Vec3(-0.45f, 0.7f, 0.55f)); // in view space, towards the light
     const Vec3 eye(0, 0, 1);
+
+    // Depth first: each pixel keeps the nearest triangle and where in it the pixel lies; then each
+    // pixel is lit once, by that triangle (lighting pixels later drawn over was most of the cost).
+    struct Corner
+    {
+        Vec3 normal;
+        Rgba color;
+    };
+    std::vector<Corner> corners; // three per triangle that reaches the picture
+    std::vector<int32_t> nearest(size_t(B * B), -1);
+    std::vector<Vec2> weights(size_t(B * B));
     for (int sm = 0; sm < mesh->SubmeshCount(); ++sm)
     {
         const auto& tris = mesh->Triangles(sm);
         for (size_t t = 0; t + 2 < tris.size(); t += 3)
         {
-            Vec3 v[3], n[3];
+            Vec3 v[3];
             Vec2 p[3];
-            Rgba col[3];
             for (int k = 0; k < 3; ++k)
             {
-                const uint32_t i = tris[t + size_t(k)];
-                v[k] = view(verts[i]);
-                n[k] = i < normals.size() ? view(normals[i]) : Vec3(0, 0, 1);
-                col[k] = i < colors.size() ? colors[i] : Rgba::White();
+                v[k] = view(verts[tris[t + size_t(k)]]);
                 p[k] = project(v[k]);
             }
             const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
@@ -173,44 +186,67 @@ std::shared_ptr<Texture2D> DrawScrew(int index)
             const int x1 = std::min(B - 1, int(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
             const int y0 = std::max(0, int(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
             const int y1 = std::min(B - 1, int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+            const auto id = int32_t(corners.size() / 3);
+            bool drawn = false;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x)
                 {
                     const float qx = float(x) + 0.5f, qy = float(y) + 0.5f;
-                    const float w0 = ((p[1].x - qx) * (p[2].y - qy) - (p[2].x - qx) * (p[1].y - qy)) / area;
-                    const float w1 = ((p[2].x - qx) * (p[0].y - qy) - (p[0].x - qx) * (p[2].y - qy)) / area;
+                    const float e0 = (p[1].x - qx) * (p[2].y - qy) - (p[2].x - qx) * (p[1].y - qy);
+                    const float e1 = (p[2].x - qx) * (p[0].y - qy) - (p[0].x - qx) * (p[2].y - qy);
+                    // Outside an edge (the sign of the weight before dividing): most pixels of a
+                    // triangle's box stop here.
+                    if (e0 * area < 0 || e1 * area < 0) continue;
+                    const float w0 = e0 / area;
+                    const float w1 = e1 / area;
                     const float w2 = 1 - w0 - w1;
                     if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                     // Nearer to the viewer is larger view-space z.
                     const float z = -(w0 * v[0].z + w1 * v[1].z + w2 * v[2].z);
-                    float& dz = depth[size_t(y * B + x)];
-                    if (z >= dz) continue;
-                    dz = z;
-                    Vec3 nn = Math::Normalize(n[0] * w0 + n[1] * w1 + n[2] * w2);
-                    if (nn.z < 0) nn = -nn; // seen from the front either way
-                    const Rgba vc(col[0].r * w0 + col[1].r * w1 + col[2].r * w2,
-                                  col[0].g * w0 + col[1].g * w1 + col[2].g * w2,
-                                  col[0].b * w0 + col[1].b * w1 + col[2].b * w2, 1);
-                    // Metal: a studio sky in the reflection, a key highlight, a little diffuse.
-                    const float diffuse = std::max(0.0f, glm::dot(nn, lightDir));
-                    const Vec3 h = Math::Normalize(lightDir + eye);
-                    const float spec = std::pow(std::max(0.0f, glm::dot(nn, h)), 8.0f + 80.0f * gloss);
-                    const Vec3 refl = nn * (2.0f * nn.z) - eye;
-                    const float sky = 0.55f + 0.45f * Saturate(refl.y * 0.8f + 0.4f);
-                    Rgba c(metal.r * (0.25f + 0.45f * diffuse + 0.45f * sky),
-                           metal.g * (0.25f + 0.45f * diffuse + 0.45f * sky),
-                           metal.b * (0.25f + 0.45f * diffuse + 0.45f * sky), 1);
-                    c = Rgba(Saturate(c.r * vc.r + spec), Saturate(c.g * vc.g + spec),
-                             Saturate(c.b * vc.b + spec), 1);
-                    big[size_t(y * B + x)] = c;
+                    const size_t at = Index(x, y, B);
+                    if (z >= depth[at]) continue;
+                    depth[at] = z;
+                    nearest[at] = id;
+                    weights[at] = Vec2(w0, w1);
+                    drawn = true;
                 }
+            if (!drawn) continue;
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t i = tris[t + size_t(k)];
+                corners.push_back({i < normals.size() ? view(normals[i]) : Vec3(0, 0, 1),
+                                   i < colors.size() ? colors[i] : Rgba::White()});
+            }
         }
+    }
+    const Vec3 h = Math::Normalize(lightDir + eye);
+    const float shininess = 8.0f + 80.0f * gloss;
+    for (size_t at = 0; at < nearest.size(); ++at)
+    {
+        if (nearest[at] < 0) continue;
+        const Corner* c3 = &corners[size_t(nearest[at]) * 3];
+        const float w0 = weights[at].x, w1 = weights[at].y, w2 = 1 - w0 - w1;
+        Vec3 nn = Math::Normalize(c3[0].normal * w0 + c3[1].normal * w1 + c3[2].normal * w2);
+        if (nn.z < 0) nn = -nn; // seen from the front either way
+        const Rgba vc(c3[0].color.r * w0 + c3[1].color.r * w1 + c3[2].color.r * w2,
+                      c3[0].color.g * w0 + c3[1].color.g * w1 + c3[2].color.g * w2,
+                      c3[0].color.b * w0 + c3[1].color.b * w1 + c3[2].color.b * w2, 1);
+        // Metal: a studio sky in the reflection, a key highlight, a little diffuse.
+        const float diffuse = std::max(0.0f, glm::dot(nn, lightDir));
+        const float spec = std::pow(std::max(0.0f, glm::dot(nn, h)), shininess);
+        const Vec3 refl = nn * (2.0f * nn.z) - eye;
+        const float sky = 0.55f + 0.45f * Saturate(refl.y * 0.8f + 0.4f);
+        Rgba c(metal.r * (0.25f + 0.45f * diffuse + 0.45f * sky),
+               metal.g * (0.25f + 0.45f * diffuse + 0.45f * sky),
+               metal.b * (0.25f + 0.45f * diffuse + 0.45f * sky), 1);
+        c = Rgba(Saturate(c.r * vc.r + spec), Saturate(c.g * vc.g + spec), Saturate(c.b * vc.b + spec), 1);
+        big[at] = c;
     }
     // A soft contact shadow under the head.
     for (int y = 0; y < B; ++y)
         for (int x = 0; x < B; ++x)
         {
-            Rgba& c = big[size_t(y * B + x)];
+            Rgba& c = big[Index(x, y, B)];
             if (c.a > 0) continue;
             const float dx = (float(x) - float(B) * 0.5f) / (float(B) * 0.42f);
             const float dy = (float(y) - float(B) * 0.40f) / (float(B) * 0.30f);

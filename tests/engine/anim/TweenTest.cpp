@@ -170,13 +170,21 @@ TEST_F(TweenTest, AFrameStepShowsEveryOtherValueButKeepsTimeEndsAndRests)
         const char* what;
         TweenStyle style;
         float dt;
-        std::vector<float> x; // after each frame
+        std::vector<float> x;     // after each frame
+        std::vector<float> quiet; // the engine's foresight after each frame (limit 1 s)
+        std::vector<int> paced;   // whether the tween's pace set it
     };
     const Case cases[] = {
-        // The rest starts at once and shows the start; the round after it keeps the cadence.
-        {"a resting loop", TweenStyle::Loop, 0.25f, {0, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f}},
+        // The rest starts at once and shows the start; the round after it keeps the cadence. While
+        // it plays, nothing moves before its next value or its end.
+        {"a resting loop",
+         TweenStyle::Loop,
+         0.25f,
+         {0, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f},
+         {0.25f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.25f, 0.5f},
+         {1, 1, 1, 0, 0, 1, 1, 1}},
         // Its end comes between two shown values and is shown at once.
-        {"once", TweenStyle::Once, 0.3f, {0, 0.6f, 0.6f, 1.0f}},
+        {"once", TweenStyle::Once, 0.3f, {0, 0.6f, 0.6f, 1.0f}, {0.2f, 0.4f, 0.1f, 1}, {1, 1, 1, 0}},
     };
     for (const Case& c : cases)
     {
@@ -189,6 +197,9 @@ TEST_F(TweenTest, AFrameStepShowsEveryOtherValueButKeepsTimeEndsAndRests)
         {
             Step(1, c.dt);
             EXPECT_NEAR(X(t), c.x[i], 1e-5f) << "frame " << i + 1;
+            bool paced = true;
+            EXPECT_NEAR(engine.QuietSeconds(1, &paced), c.quiet[i], 1e-5f) << "frame " << i + 1;
+            EXPECT_EQ(paced, c.paced[i] != 0) << "frame " << i + 1;
         }
         EXPECT_EQ(t->Enabled(), c.style != TweenStyle::Once);
         SceneObject::DestroyImmediate(&t->Object());

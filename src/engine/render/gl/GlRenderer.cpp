@@ -14,6 +14,7 @@
 #include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/GlShadows.h"
 #include "engine/render/gl/GlUiPass.h"
+#include "engine/render/gl/TexelScale.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiDrawData.h"
 
@@ -69,6 +70,7 @@ struct GlRenderer::Impl
     std::vector<PixelArea> shadowBoxes;             // where the drop shadows may fall, apart
     std::vector<PixelArea> shadedParts, plainParts; // an area's ground, with and without them
     int groundProgram = -1;                         // when set, DrawItemsAt draws with this program
+    bool groundTopLevel = false;                    // the ground's textures read their top level only
 
     GlPrograms programs;
     GlState state;
@@ -76,7 +78,9 @@ struct GlRenderer::Impl
     std::optional<GlFrameTarget> target;
     std::optional<GlShadows> shadows;
     std::optional<GlUiPass> ui;
-    int shadowSize = 1536; // until the shadows exist
+    UiOccluderFinder occluders;
+    std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
+    int shadowSize = 1536;          // until the shadows exist
 
     GlStream particles;
     std::vector<ParticleVertex> particleVerts;
@@ -300,23 +304,59 @@ struct GlRenderer::Impl
             AddOutside(plainParts, area, shadedParts);
         }
         glDisable(GL_DEPTH_TEST);
-        for (const auto& [parts, program] :
-             {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
+        // Seen no smaller than its texels (a large window) the ground reads only the top level of
+        // its texture: the same picture, without a mip level worked out for every pixel. The
+        // warm-up draws it both ways.
+        const bool magnified = std::all_of(grounds.begin(), grounds.end(),
+                                           [&](const DrawItem& it) { return Magnified(it, view); });
+        bool topLevelDrawn = false;
+        for (int way = warmingUp ? 0 : 1; way < 2; ++way)
         {
-            // In the warm-up each program is a step of its own (each may be compiled now).
-            if (warmingUp && program == kMatteMask && !MayWarmUp()) break;
-            warmedThisFrame = warmedThisFrame || warmingUp;
-            groundProgram = program;
-            for (const PixelArea& part : *parts)
+            groundTopLevel = warmingUp ? way == 0 : magnified;
+            for (const auto& [parts, program] :
+                 {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
             {
-                glScissor(part.x0, part.y0, part.Width(), part.Height());
-                for (size_t i = 0; i < grounds.size();)
-                    i += DrawItemsAt(grounds, i, view);
+                // In the warm-up each way and program is a step of its own (each may be compiled
+                // now); the next frame goes on where this one stopped.
+                if (warmingUp && (way > 0 || program == kMatteMask) && !MayWarmUp())
+                {
+                    way = 2;
+                    break;
+                }
+                warmedThisFrame = warmedThisFrame || warmingUp;
+                topLevelDrawn = topLevelDrawn || groundTopLevel;
+                groundProgram = program;
+                for (const PixelArea& part : *parts)
+                {
+                    glScissor(part.x0, part.y0, part.Width(), part.Height());
+                    for (size_t i = 0; i < grounds.size();)
+                        i += DrawItemsAt(grounds, i, view);
+                }
             }
         }
         groundProgram = -1;
+        if (topLevelDrawn)
+            for (int program : {kMatteFlat, kMatteMask})
+                if (programs.Built(program)) // not built now only for this
+                    for (const MaterialUniform& u : programs[program].material)
+                        if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
+        groundTopLevel = false;
         glScissor(area.x0, area.y0, area.Width(), area.Height());
         glEnable(GL_DEPTH_TEST);
+    }
+
+    /// Does every pixel of `it` span at most about one texel of its main texture (one with a mip
+    /// chain), so that its top level alone gives the same picture?
+    bool Magnified(const DrawItem& it, const CameraView& view)
+    {
+        static const std::string kMainTex = "_MainTex", kMainTexSt = "_MainTex_ST";
+        const std::shared_ptr<Texture2D> tex = it.material->GetTexture(kMainTex);
+        if (it.particles || !it.mesh || !cache.TopLevelSampler(tex)) return false;
+        const Rgba st = it.material->GetColor(kMainTexSt, Rgba(1, 1, 0, 0));
+        return TexelScale::MostTexelsPerPixel(*it.mesh, it.submesh, it.model, view.viewProjection,
+                                              view.pixels, Vec2(float(tex->Width()), float(tex->Height())),
+                                              Vec4(st.r, st.g, st.b, st.a),
+                                              !it.mirrored) <= TexelScale::kMagnified;
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -381,6 +421,11 @@ struct GlRenderer::Impl
             return n;
         UseProgram(p, view);
         BindMaterial(p, mat, look);
+        if (groundProgram >= 0)
+            for (const MaterialUniform& u : p.material)
+                if (u.kind == UniformKind::Sampler)
+                    glBindSampler(GLuint(u.unit),
+                                  groundTopLevel ? cache.TopLevelSampler(mat.GetTexture(u.name)) : 0);
         if (p.models >= 0)
         {
             instanceModels.clear();
@@ -680,6 +725,25 @@ struct GlRenderer::Impl
         }
         for (const PixelArea& a : areas)
             stats.pixels += a.Pixels();
+        // Inside a large opaque UI quad (a window's panel) nothing drawn before it shows: on a
+        // software rasteriser, which shades every pixel it is given, the scene and the UI beneath
+        // are drawn around it. Only when it hides a quarter of what is redrawn or more: the areas
+        // around it cost their own draws. Not multisampled: there a blend clipped to the rows
+        // beside the quad was seen to reach a row further.
+        UiOccluder occluder =
+            software && !cover.found && target->Samples() <= 1 ? occluders.Find(uiData, w, h) : UiOccluder{};
+        if (occluder.found)
+        {
+            long long hidden = 0;
+            for (const PixelArea& a : areas)
+                hidden += a.Intersect(occluder.box).Pixels();
+            occluder.found = hidden * 4 >= stats.pixels;
+        }
+        beneath.clear();
+        if (occluder.found)
+            for (const PixelArea& a : areas)
+                AddOutside(beneath, a, {occluder.box});
+        if (occluder.found) std::swap(areas, beneath); // the scene is drawn into `areas`
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
         glViewport(0, 0, w, h);
@@ -712,6 +776,7 @@ struct GlRenderer::Impl
         if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
+        if (occluder.found) std::swap(areas, beneath);
         if (coverHeld)
         {
             // The UI pass covers its own warm-up pixel again when it drew there.
@@ -727,7 +792,8 @@ struct GlRenderer::Impl
             return;
         }
         ui->Render(uiData, cover, target->Width(), target->Height(), areas,
-                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats);
+                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats,
+                   occluder.found ? &occluder : nullptr, &beneath);
         if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
@@ -768,6 +834,10 @@ bool GlRenderer::Software() const
 bool GlRenderer::LastFrameDrawn() const
 {
     return !m->stats.skipped;
+}
+bool GlRenderer::LastFrameAnimated() const
+{
+    return m->signatures.Animating();
 }
 void GlRenderer::SetSkipUnchangedFrames(bool skip)
 {

@@ -99,6 +99,7 @@ public:
     /// The driver shades on the CPU (IsSoftwareRasteriser of its renderer string).
     bool Software() const;
     bool LastFrameDrawn() const override;
+    bool LastFrameAnimated() const override;
     /// On (the default): a frame that would show what the last one showed is not drawn.
     void SetSkipUnchangedFrames(bool skip);
     /// The next frame is drawn whatever it shows, all of it.
