@@ -298,7 +298,8 @@ int main(int argc, char** argv)
         }
         gl = renderer.get();
         steps.Mark("renderer");
-        gl->SetKeepFrames(!opt.screenshot.empty()); // the last frame is read back at the end
+        gl->SetKeepFrames(!opt.screenshot.empty());         // the last frame is read back at the end
+        if (!opt.screenshot.empty()) gl->SetWarmUpSteps(3); // frame N the same on every machine
         gl->SetPartialRedraws(!opt.redrawAll);
         // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
         // game keeps its frame rate with anti-aliasing off and a smaller shadow map, unless asked.
@@ -335,7 +336,6 @@ int main(int argc, char** argv)
         // Headless runs keep the silent recording backends: nobody listens, and they are faster.
         // The device opens in the background: start-up does not wait for the audio drivers.
         engine.SetAudio(std::make_unique<BackgroundMixerAudio>(Assets::Path("Sounds")));
-        if (auto haptics = CreateSdlHaptics()) engine.SetHaptics(std::move(haptics));
     }
 
     steps.Mark("audio");
@@ -413,6 +413,14 @@ int main(int argc, char** argv)
         {
             firstFrame = SecondsSince(g_processStart);
             steps.Mark("first frame");
+            // Game controllers (for their rumble) start after the first frame: looking for them
+            // takes a few ms, and nothing vibrates before the game is shown. The setting carries over.
+            if (window)
+                if (auto haptics = CreateSdlHaptics())
+                {
+                    haptics->SetEnabled(engine.Haptics().IsEnabled());
+                    engine.SetHaptics(std::move(haptics));
+                }
         }
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);

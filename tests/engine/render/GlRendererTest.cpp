@@ -435,6 +435,12 @@ TEST_F(GlRendererTest, ProgramsAreCompiledBehindTheOverlayAStepAtATimeNotBeforeT
         EXPECT_LE(gl->ProgramsBuilt() - before, 1) << "frame " << i + 2;
     }
     EXPECT_GE(gl->ProgramsBuilt(), 3);
+    // Counted steps, not timed ones: exactly that many, however long they take.
+    gl->SetWarmUpSteps(2);
+    const int before = gl->ProgramsBuilt();
+    Step();
+    EXPECT_EQ(gl->ProgramsBuilt(), before + 2);
+    gl->SetWarmUpSteps(0);
     gl->SetWarmUpBudget(std::chrono::seconds(10));
     Step();
     EXPECT_EQ(gl->ProgramsBuilt(), kProgramCount) << "with time enough, the rest in one frame";

@@ -94,14 +94,32 @@ struct GlRenderer::Impl
     // The driver compiles a program for its states at its first draw, which can take a while: a
     // frame's warm-up stops at this time and the next frame (the overlay still up) goes on. The
     // time counts from the start of the frame, so a frame that loaded a scene warms up nothing.
-    // A frame with no time for any of it owes the next one draw at least, so that a slow machine
-    // warms up too.
-    std::chrono::steady_clock::time_point warmUntil;
-    std::chrono::milliseconds warmUpPerFrame{8};
-    bool warmOwed = false, warmedThisFrame = false;
-    bool MayWarmUp() const
+    // A step that took more than a quarter of that (the driver compiled something: 5-15 ms on a
+    // software rasteriser) ends the frame's warm-up too, so no frame carries two of them. A frame
+    // with no time for any of it owes the next one step at least, so that a slow machine warms up
+    // too.
+    std::chrono::steady_clock::time_point warmUntil, lastWarmAsk;
+    std::chrono::steady_clock::duration warmUpPerFrame = std::chrono::milliseconds(5);
+    bool warmOwed = false, warmedThisFrame = false, slowStepThisFrame = false;
+    // When set, a frame's warm-up is that many steps, whatever the clock says: the same steps in
+    // the same frames on every machine.
+    int warmStepsPerFrame = 0, warmAsks = 0;
+    void BeginWarmUp(const Engine& engine)
     {
-        return (warmOwed && !warmedThisFrame) || std::chrono::steady_clock::now() < warmUntil;
+        warmUntil = engine.StepStart() + warmUpPerFrame;
+        lastWarmAsk = std::chrono::steady_clock::now();
+        warmedThisFrame = slowStepThisFrame = false;
+        warmAsks = 0;
+    }
+    /// May the next warm-up step start? (Asked before each one: the time since the last ask is
+    /// the last step's.)
+    bool MayWarmUp()
+    {
+        if (warmStepsPerFrame > 0) return warmAsks++ < warmStepsPerFrame;
+        const auto now = std::chrono::steady_clock::now();
+        if (warmedThisFrame && now - lastWarmAsk > warmUpPerFrame / 4) slowStepThisFrame = true;
+        lastWarmAsk = now;
+        return (warmOwed && !warmedThisFrame) || (!slowStepThisFrame && now < warmUntil);
     }
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
@@ -291,12 +309,22 @@ struct GlRenderer::Impl
         // warm-up draws it both ways.
         const bool magnified = std::all_of(grounds.begin(), grounds.end(),
                                            [&](const DrawItem& it) { return Magnified(it, view); });
+        bool topLevelDrawn = false;
         for (int way = warmingUp ? 0 : 1; way < 2; ++way)
         {
             groundTopLevel = warmingUp ? way == 0 : magnified;
             for (const auto& [parts, program] :
                  {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
             {
+                // In the warm-up each way and program is a step of its own (each may be compiled
+                // now); the next frame goes on where this one stopped.
+                if (warmingUp && (way > 0 || program == kMatteMask) && !MayWarmUp())
+                {
+                    way = 2;
+                    break;
+                }
+                warmedThisFrame = warmedThisFrame || warmingUp;
+                topLevelDrawn = topLevelDrawn || groundTopLevel;
                 groundProgram = program;
                 for (const PixelArea& part : *parts)
                 {
@@ -307,10 +335,11 @@ struct GlRenderer::Impl
             }
         }
         groundProgram = -1;
-        if (groundTopLevel)
+        if (topLevelDrawn)
             for (int program : {kMatteFlat, kMatteMask})
-                for (const MaterialUniform& u : programs[program].material)
-                    if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
+                if (programs.Built(program)) // not built now only for this
+                    for (const MaterialUniform& u : programs[program].material)
+                        if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
         groundTopLevel = false;
         glScissor(area.x0, area.y0, area.Width(), area.Height());
         glEnable(GL_DEPTH_TEST);
@@ -439,6 +468,9 @@ struct GlRenderer::Impl
         int x = int(std::lround(px.x)), y = int(std::lround(px.y));
         int w = int(std::lround(px.width)), h = int(std::lround(px.height));
         if (w <= 0 || h <= 0) return;
+        // Not even the clear of the warm-up's pixel without time for a draw: the first touch of
+        // the frame buffer after a present may wait for the window system.
+        if (warmUp && !MayWarmUp()) return;
         ++cameraEpoch;
         glViewport(x, y, w, h);
         builder.Build(view, engine.Renderers(), items, warmUp);
@@ -636,8 +668,7 @@ struct GlRenderer::Impl
             stats.skipped = true;
             if (lastCoverKey != 0 && frame > 1) // the cover is still up
             {
-                warmUntil = engine.StepStart() + warmUpPerFrame;
-                warmedThisFrame = false;
+                BeginWarmUp(engine);
                 BuildProgramsBehindCover();
                 warmOwed = !warmedThisFrame;
             }
@@ -660,8 +691,7 @@ struct GlRenderer::Impl
 
         ChooseLight(engine);
         shadow = {};
-        warmUntil = engine.StepStart() + warmUpPerFrame;
-        warmedThisFrame = false;
+        BeginWarmUp(engine);
         if (cover.found && frame > 1) BuildProgramsBehindCover();
         // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
         // the frame has left; not in the very first frame, which should reach the screen soon.
@@ -749,9 +779,7 @@ struct GlRenderer::Impl
         if (occluder.found) std::swap(areas, beneath);
         if (coverHeld)
         {
-            const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
-            if (std::find(warmPixels.begin(), warmPixels.end(), uiPixel) == warmPixels.end())
-                warmPixels.push_back(uiPixel);
+            // The UI pass covers its own warm-up pixel again when it drew there.
             if (!holdStill)
             {
                 ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
@@ -818,6 +846,10 @@ void GlRenderer::SetSkipUnchangedFrames(bool skip)
 void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
 {
     m->warmUpPerFrame = budget;
+}
+void GlRenderer::SetWarmUpSteps(int stepsPerFrame)
+{
+    m->warmStepsPerFrame = std::max(0, stepsPerFrame);
 }
 int GlRenderer::ProgramsBuilt() const
 {

@@ -89,26 +89,38 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     glEnable(GL_SCISSOR_TEST);
     const PixelArea warmPixel{0, 0, 1, 1};
     // One draw a step, while the frame has time for them; a texture not up yet waits its turn.
-    // A hidden batch is drawn both with and without its top-level sampler: the driver compiles
-    // its program for each, and either may be drawn once the cover lifts.
+    // A hidden batch is drawn both with and without its top-level sampler (a step each): the
+    // driver compiles its program for each, and either may be drawn once the cover lifts.
+    bool warmed = false;
     for (const Range& r : m_ranges)
         if ((r.hidden && m_cache.HasTexture(data->batches[r.batch].texture)) ||
             (!r.hidden && clearCover && warmUp))
         {
             if (!mayWarmUp()) break;
             Draw(*data, r, warmPixel, stats);
+            warmed = true;
             if (r.hidden && m_cache.TopLevelSampler(data->batches[r.batch].texture))
             {
+                if (!mayWarmUp()) break;
                 Range other = r;
                 other.topLevel = !r.topLevel;
                 Draw(*data, other, warmPixel, stats);
             }
         }
+    // The cover goes over `areas`, and over the warm-up's pixel when it drew there.
+    const std::vector<PixelArea>* paint = &areas;
+    if (warmed && std::none_of(areas.begin(), areas.end(),
+                               [&](const PixelArea& a) { return a.Intersect(warmPixel) == warmPixel; }))
+    {
+        m_paint = areas;
+        m_paint.push_back(warmPixel);
+        paint = &m_paint;
+    }
     if (clearCover)
     {
         const Rgba c = data->batches[cover.batch].vertices[cover.firstIndex / 6 * 4].color;
         glClearColor(c.r, c.g, c.b, c.a);
-        for (const PixelArea& area : areas)
+        for (const PixelArea& area : *paint)
         {
             glScissor(area.x0, area.y0, area.Width(), area.Height());
             glClear(GL_COLOR_BUFFER_BIT);
@@ -122,7 +134,7 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
             for (const PixelArea& area : *beneath)
                 for (const Range& r : m_ranges)
                     if (!r.hidden && r.beneath) Draw(*data, r, area, stats);
-        for (const PixelArea& area : areas)
+        for (const PixelArea& area : *paint)
             for (const Range& r : m_ranges)
                 if (!r.hidden && !r.beneath) Draw(*data, r, area, stats);
     }

@@ -55,7 +55,8 @@ private:
     std::vector<UiVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<Range> m_ranges;
-    GLuint m_boundSampler = 0;     // on the UI's texture unit
-    int m_width = 0, m_height = 0; ///< of this frame
-    Vec2i m_screenSizeOf[3] = {};  ///< what the plain, text and textured programs were told
+    GLuint m_boundSampler = 0;      // on the UI's texture unit
+    std::vector<PixelArea> m_paint; ///< the areas and the warm-up's pixel, when it is not in them
+    int m_width = 0, m_height = 0;  ///< of this frame
+    Vec2i m_screenSizeOf[3] = {};   ///< what the plain, text and textured programs were told
 };
