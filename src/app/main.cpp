@@ -208,6 +208,9 @@ int main(int argc, char** argv)
     Log::OpenRunLog(LogDir(opt));
     StartUpSteps steps(g_processStart); // for --stats
     steps.Mark("checks");
+    // SDL's event system may fork a helper as it starts: before the game starts any thread (the
+    // preferences' writer below, the read-ahead workers).
+    if (!opt.headless) SdlWindow::StartEvents();
 
     Engine engine;
     Random::Seed(opt.seedGiven ? opt.seed

@@ -12,11 +12,16 @@
 #include <algorithm>
 #include <filesystem>
 
+void SdlWindow::StartEvents()
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
+}
+
 void SdlWindow::BeginLoadingDriver()
 {
     // The event system loads its own library (D-Bus) as it starts: done first, the video
     // system's start after it loads nothing, so it never waits for the worker's loading.
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
+    StartEvents();
     GlDriverPreload::Start();
 }
 

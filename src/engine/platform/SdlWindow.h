@@ -28,6 +28,11 @@ struct WindowSettings
 class SdlWindow
 {
 public:
+    /// Starts SDL's event system. Call it before the game starts any thread: where no session bus
+    /// is known, it forks a helper to look for one, and a thread that allocates during that fork can
+    /// leave the child stuck on the allocator's lock (seen under the address sanitizer), and the game
+    /// waiting for the child for ever.
+    static void StartEvents();
     /// Starts loading the GL driver on a worker, to overlap the video system's start on this thread
     /// (UsableDisplays or Open). Best called before other threads are started: while the driver
     /// loads, a new thread waits for it.
