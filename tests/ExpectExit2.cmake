@@ -32,3 +32,24 @@ if(DEFINED ASSETS)
     endif()
   endforeach()
 endif()
+
+# A frame-times file that cannot be written is refused, naming it; one that can gets a line a frame.
+if(DEFINED ASSETS)
+  set(data ${CMAKE_CURRENT_BINARY_DIR}/test-data/frame-times)
+  file(REMOVE_RECURSE ${data})
+  execute_process(COMMAND ${EXE} --headless --frames 1 --assets ${ASSETS} --data-dir ${data}
+                          --frame-times /nonexistent-folder/times.txt
+                  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "/nonexistent-folder/times.txt")
+    message(FATAL_ERROR "joinwright --frame-times into a missing folder: exit status ${rc}, expected 2 naming it; said '${err}'")
+  endif()
+  execute_process(COMMAND ${EXE} --headless --frames 5 --assets ${ASSETS} --data-dir ${data}
+                          --frame-times ${data}/times.txt
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  file(STRINGS ${data}/times.txt lines)
+  list(LENGTH lines n)
+  list(GET lines 5 last)
+  if(NOT rc EQUAL 0 OR NOT n EQUAL 6 OR NOT last MATCHES "^4 [0-9.]+ [0-9.]+ [0-9.]+ 0 0$")
+    message(FATAL_ERROR "joinwright --frame-times: exit status ${rc}, ${n} lines (expected a heading and 5 frames), last '${last}'")
+  endif()
+endif()

@@ -50,6 +50,8 @@ const char* UsageText()
            "                         shrunk to fit the screen)\n"
            "  --fullscreen           start in full screen\n"
            "  --stats                print frame statistics at exit\n"
+           "  --frame-times FILE     write one line per frame to FILE: frame, ms since start, update ms,\n"
+           "                         render ms, drawn (1/0), pixels redrawn\n"
            "  --autoplay             the built-in player plays\n"
            "  --autoplay-levels N    stop after N completed levels\n"
            "  --log-events FILE      write game events as JSON lines to FILE (- for standard output)\n"
@@ -167,6 +169,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error)
                     return std::nullopt;
                 }
             }
+        }
+        else if (a == "--frame-times")
+        {
+            const char* v = need(i, "--frame-times");
+            if (!v) return std::nullopt;
+            o.frameTimes = v;
         }
         else if (a == "--level" || a == "--levels-folder")
         {

@@ -28,6 +28,7 @@ struct Options
     long autoplayLevels = -1; ///< stop after this many completed levels; -1: never
     std::string logEvents;    ///< file for the event log, "-" for standard output
     std::string screenshot;   ///< PNG written at the end of the run
+    std::string frameTimes;   ///< --frame-times: one line per frame (its times, drawn or not)
     std::string safeArea; ///< simulated notch: "top", "bottom", "left", "right" or "L,B,R,T" insets in pixels
     std::optional<SafeAreaInsets> safeAreaInsets; ///< `safeArea` parsed
     int msaa = 4;                                 ///< multisample anti-aliasing samples (0 or 1: off)

@@ -85,3 +85,18 @@ void FrameStats::Print(FILE* out) const
     std::fprintf(out, "stats: heap in use %.2f MB, peak RSS %.1f MB\n",
                  double(heap.uordblks + heap.hblkhd) / 1048576.0, double(usage.ru_maxrss) / 1024.0);
 }
+
+void StartUpSteps::Mark(const char* name)
+{
+    const Clock::time_point now = Clock::now();
+    m_steps.push_back({name, std::chrono::duration<double>(now - m_last).count()});
+    m_last = now;
+}
+
+void StartUpSteps::Print(FILE* out) const
+{
+    std::fprintf(out, "stats: start-up steps:");
+    for (size_t i = 0; i < m_steps.size(); ++i)
+        std::fprintf(out, "%s %s %.1f ms", i ? "," : "", m_steps[i].name, m_steps[i].seconds * 1e3);
+    std::fprintf(out, "\n");
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Frame time statistics for --stats, in memory that does not grow with the length of the run.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -37,4 +38,26 @@ private:
     std::vector<SlowFrame> m_slow; ///< the first frames over 20 ms
     long m_over = 0;               ///< frames over 20 ms
     double m_wallStart = -1;
+};
+
+/// The steps of the start-up for --stats: how long each took, from the start of the process to the
+/// first frame, so a slow start shows where its time went.
+class StartUpSteps
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit StartUpSteps(Clock::time_point start) : m_last(start) {}
+    /// The step that ends now (`name` must outlive this).
+    void Mark(const char* name);
+    /// "stats: start-up steps: name 12.3 ms, ..." in the order they ended.
+    void Print(FILE* out) const;
+
+private:
+    struct Step
+    {
+        const char* name;
+        double seconds;
+    };
+    std::vector<Step> m_steps;
+    Clock::time_point m_last;
 };

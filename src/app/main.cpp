@@ -206,6 +206,8 @@ int main(int argc, char** argv)
     }
     // The log lives apart from the save, so a full disk's last blocks go to the save.
     Log::OpenRunLog(LogDir(opt));
+    StartUpSteps steps(g_processStart); // for --stats
+    steps.Mark("checks");
 
     Engine engine;
     Random::Seed(opt.seedGiven ? opt.seed
@@ -254,12 +256,17 @@ int main(int argc, char** argv)
         // The game's scenes read the level records in their third frame: they are read on a
         // second worker too (not for an editor, whose saves they would miss).
         if (opt.scene == "MainScene" || opt.scene == "Game") UserLevels::ReadAheadShippedAndUser();
+        // The GL driver's libraries load on a worker while the video system starts (after the
+        // workers above: a thread started while they load would wait for them).
+        SdlWindow::BeginLoadingDriver();
+        steps.Mark("engine");
         // The remembered window (unless --size is given), else the default size fitted to the screen.
         WindowPlacement::Request place;
         place.size = {opt.width, opt.height};
         place.sizeGiven = opt.sizeGiven;
         place.stored = WindowPlacement::Load(windowFile);
         place.displays = SdlWindow::UsableDisplays();
+        steps.Mark("video");
         const WindowPlacement::Decision where = WindowPlacement::Decide(place);
         if (!where.note.empty()) Log::Info(Cat("Window: ", where.note));
         WindowSettings ws;
@@ -275,6 +282,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "joinwright: %s (use --headless to run without a window)\n", why.c_str());
             return 1;
         }
+        steps.Mark("window");
         SdlWindow* win = window.get();
         auto renderer = std::make_unique<GlRenderer>(
             GlSurface{[win] { win->Present(); }, [win](int i) { return win->SetSwapInterval(i); },
@@ -289,6 +297,7 @@ int main(int argc, char** argv)
             return 1;
         }
         gl = renderer.get();
+        steps.Mark("renderer");
         gl->SetKeepFrames(!opt.screenshot.empty()); // the last frame is read back at the end
         gl->SetPartialRedraws(!opt.redrawAll);
         // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
@@ -305,11 +314,15 @@ int main(int argc, char** argv)
         engine.SetRenderer(std::move(renderer));
         window->SetIcon(Assets::Path("Icons/joinwright-128.png"));
         window->Events().SetSimulatedSafeArea(opt.safeAreaInsets);
+        // The built-in player and fixed-step runs go on behind other windows: frame N is the same
+        // moment whoever has the focus (tests share displays).
+        window->Events().SetHoldsStillInBackground(engine, !opt.autoplay && opt.screenshot.empty());
         window->Events().SetRefitCallback([&engine](int, int) { BroadcastScreenSize(engine); });
         window->SyncScreen(engine);
         engine.Screen().targetFrameRate = opt.vsync ? window->RefreshRate() : 60;
         Log::Info(
             Cat("Window ", engine.Screen().width, "x", engine.Screen().height, " on ", window->DriverName()));
+        steps.Mark("icon");
     }
 
     Log::SetRunLogHeader(Cat("joinwright ", JW_VERSION, ", renderer ",
@@ -325,6 +338,7 @@ int main(int argc, char** argv)
         if (auto haptics = CreateSdlHaptics()) engine.SetHaptics(std::move(haptics));
     }
 
+    steps.Mark("audio");
     RegisterGameContent();
     RegisterEditorScenes();
     GameLooks::RegisterPreviewScene();
@@ -355,8 +369,21 @@ int main(int argc, char** argv)
         return 2;
     }
     engine.Scenes().LoadAdditive(opt.scene);
+    steps.Mark("game");
 
     FrameStats stats;
+    // --frame-times: every frame's times, to find the slow ones and what they were doing.
+    std::unique_ptr<FILE, int (*)(FILE*)> frameTimes(nullptr, &std::fclose);
+    if (!opt.frameTimes.empty())
+    {
+        frameTimes.reset(std::fopen(opt.frameTimes.c_str(), "w"));
+        if (!frameTimes)
+        {
+            std::fprintf(stderr, "joinwright: --frame-times: cannot write %s\n", opt.frameTimes.c_str());
+            return 2;
+        }
+        std::fprintf(frameTimes.get(), "frame ms_since_start update_ms render_ms drawn pixels\n");
+    }
     double redrawnPixels = 0; // summed over the frames
     long framesDrawn = 0;
     // Headless runs and screenshot runs step a fixed 1/60 s; a played window steps real time.
@@ -382,10 +409,19 @@ int main(int argc, char** argv)
             fixedStep ? fixedDt : float(std::min(0.1, std::chrono::duration<double>(now - last).count()));
         last = now;
         engine.Step(dt);
-        if (firstFrame < 0) firstFrame = SecondsSince(g_processStart);
+        if (firstFrame < 0)
+        {
+            firstFrame = SecondsSince(g_processStart);
+            steps.Mark("first frame");
+        }
         if (opt.stats) stats.Add(engine.LastUpdateSeconds(), engine.LastRenderSeconds()); // keeps every frame
         if (opt.stats && gl) redrawnPixels += double(gl->LastStats().pixels);
         if (opt.stats && gl && !gl->LastStats().skipped) ++framesDrawn;
+        if (frameTimes)
+            std::fprintf(frameTimes.get(), "%ld %.2f %.3f %.3f %d %lld\n", frame,
+                         SecondsSince(g_processStart) * 1e3, engine.LastUpdateSeconds() * 1e3,
+                         engine.LastRenderSeconds() * 1e3, gl && !gl->LastStats().skipped ? 1 : 0,
+                         gl ? (long long)gl->LastStats().pixels : 0LL);
         if (GameSessionFinished() || EditorSessionFinished()) break;
         if (frame == 300) Texture2D::DropPrefetched(); // what start-up has not asked for by now
         if (window)
@@ -464,6 +500,7 @@ int main(int argc, char** argv)
                 100.0 * redrawnPixels /
                     (std::max(1.0, double(stats.Frames())) * engine.Screen().width * engine.Screen().height));
         if (gl) std::printf("stats: frames drawn %ld of %zu\n", framesDrawn, stats.Frames());
+        steps.Print(stdout);
     }
     engine.Preferences().Flush();
     if (auto* file = dynamic_cast<FilePreferences*>(&engine.Preferences())) file->WaitForWrites();

@@ -165,6 +165,12 @@ void PlatformEvents::SetFocused(Engine& engine, bool on)
     ApplyPause(engine);
 }
 
+void PlatformEvents::SetHoldsStillInBackground(Engine& engine, bool on)
+{
+    m_holdStill = on;
+    ApplyPause(engine);
+}
+
 void PlatformEvents::ApplyPause(Engine& engine)
 {
     const bool paused = Paused();

@@ -63,8 +63,13 @@ public:
     void RequestClose() { m_close = true; }
     bool Minimised() const { return m_minimised; }
     bool Focused() const { return m_focused; }
-    /// The game holds still: minimised, hidden or without focus.
-    bool Paused() const { return m_minimised || !m_focused; }
+    /// The game holds still: minimised, hidden or without focus (while it holds still in the
+    /// background).
+    bool Paused() const { return m_holdStill && (m_minimised || !m_focused); }
+    /// On (the default): the game holds still in the background, as above. Off for the built-in
+    /// player's runs and fixed-step runs: what happens by frame N must not depend on which other
+    /// windows share the display and take the focus.
+    void SetHoldsStillInBackground(Engine& engine, bool on);
     /// True once after the window's contents may have been lost (exposed, shown, restored, resized):
     /// the next frame must be drawn even if nothing in the game changed.
     bool TakeExposed()
@@ -88,6 +93,7 @@ private:
     bool m_close = false;
     bool m_minimised = false;
     bool m_focused = true;
+    bool m_holdStill = true;
     bool m_exposed = false;
     std::optional<SafeAreaInsets> m_insets;
     std::function<void(int, int)> m_refit;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GlDriverPreload.h"
 #include "engine/platform/GlxPartialPresent.h"
 #include "engine/render/Texture.h"
 
@@ -10,6 +11,14 @@
 
 #include <algorithm>
 #include <filesystem>
+
+void SdlWindow::BeginLoadingDriver()
+{
+    // The event system loads its own library (D-Bus) as it starts: done first, the video
+    // system's start after it loads nothing, so it never waits for the worker's loading.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
+    GlDriverPreload::Start();
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string& error)
 {
@@ -35,6 +44,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& ws, std::string
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     const int x = ws.position ? ws.position->x : int(SDL_WINDOWPOS_CENTERED);
     const int y = ws.position ? ws.position->y : int(SDL_WINDOWPOS_CENTERED);
+    GlDriverPreload::Wait(); // the window loads the driver: what the worker started is done first
     w->m_window = SDL_CreateWindow(ws.title.c_str(), x, y, ws.width, ws.height, flags);
     if (!w->m_window)
     {

@@ -28,6 +28,10 @@ struct WindowSettings
 class SdlWindow
 {
 public:
+    /// Starts loading the GL driver on a worker, to overlap the video system's start on this thread
+    /// (UsableDisplays or Open). Best called before other threads are started: while the driver
+    /// loads, a new thread waits for it.
+    static void BeginLoadingDriver();
     /// Opens the window and makes its GL context current; nullptr with `error` set on failure.
     static std::unique_ptr<SdlWindow> Open(const WindowSettings& settings, std::string& error);
     ~SdlWindow();

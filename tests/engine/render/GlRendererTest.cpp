@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GlPrograms.h"
 #include "engine/ui/UiDrawData.h"
 
 #include "engine/EngineTestSupport.h"
@@ -366,6 +367,42 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     Step();
     EXPECT_EQ(gl->LastStats().drawCalls, 2);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(153, 25, 25));
+    engine.SetUiDrawSource(nullptr);
+}
+
+TEST_F(GlRendererTest, ProgramsAreCompiledBehindTheOverlayAStepAtATimeNotBeforeTheFirstFrame)
+{
+    AddQuad("lit", Rgba(0.8f, 0.6f, 0.4f), 1, 0, "Standard");
+    StaticUi ui;
+    UiBatch b;
+    const float s = float(kSize);
+    const Rgba c(0, 0, 0, 1);
+    b.vertices = {{{-1, -1}, {0, 0}, c},
+                  {{-1, s + 1}, {0, 1}, c},
+                  {{s + 1, s + 1}, {1, 1}, c},
+                  {{s + 1, -1}, {1, 0}, c}};
+    b.indices = {0, 3, 2, 0, 2, 1};
+    ui.data.batches = {b};
+    engine.SetUiDrawSource(&ui);
+    EXPECT_EQ(gl->ProgramsBuilt(), 0);
+    Step();
+    EXPECT_EQ(gl->ProgramsBuilt(), 0) << "the first frame, a plain overlay, waits for no compiler";
+    // A frame with no time left for the warm-up still builds one program, and only one.
+    gl->SetWarmUpBudget(std::chrono::milliseconds(0));
+    for (int i = 0; i < 8; ++i)
+    {
+        const int before = gl->ProgramsBuilt();
+        Step();
+        EXPECT_LE(gl->ProgramsBuilt() - before, 1) << "frame " << i + 2;
+    }
+    EXPECT_GE(gl->ProgramsBuilt(), 3);
+    gl->SetWarmUpBudget(std::chrono::seconds(10));
+    Step();
+    EXPECT_EQ(gl->ProgramsBuilt(), kProgramCount) << "with time enough, the rest in one frame";
+    // Lifted, the overlay shows the scene drawn with them.
+    ui.data.batches.clear();
+    Step();
+    EXPECT_GT(At(kSize / 2, kSize / 2).r, 60);
     engine.SetUiDrawSource(nullptr);
 }
 

@@ -130,3 +130,17 @@ TEST_F(PlatformEventsTest, MinimisingPausesGameTimeAudioAndVibrationUntilRestore
     EXPECT_GT(engine.Time().time, before);
     EXPECT_FALSE(events.CloseRequested());
 }
+
+TEST_F(PlatformEventsTest, ARunThatMustNotHoldStillGoesOnInTheBackground)
+{
+    events.SetFocused(engine, false);
+    EXPECT_TRUE(engine.Time().paused);
+    // Switched off while the game holds still: it goes on at once, and no later loss stops it.
+    events.SetHoldsStillInBackground(engine, false);
+    EXPECT_FALSE(engine.Time().paused);
+    events.SetMinimised(engine, true);
+    const double before = engine.Time().time;
+    Step(2);
+    EXPECT_GT(engine.Time().time, before);
+    EXPECT_FALSE(events.Paused());
+}

@@ -115,7 +115,16 @@ GlPrograms::~GlPrograms()
         if (p.id) glDeleteProgram(p.id);
 }
 
-bool GlPrograms::Build(std::string& error)
+namespace
+{
+/// The order BuildNext builds them in: the UI's first (the warm-up draws the UI behind the
+/// overlay from its first frames), then the scene's, the most used first.
+constexpr ProgramIndex kBuildOrder[kProgramCount] = {
+    kUiPlain, kUi,      kUiCoverage, kMatte, kMatteFlat, kMatteMask, kLitDull, kLitFlatDull, kLitMaskDull,
+    kLit,     kLitFlat, kLitMask,    kMask,  kBlur,      kShadow,    kUnlit,   kChalk,       kParticle};
+} // namespace
+
+void GlPrograms::Build()
 {
     using namespace GlShaders;
     const std::string lit = kLitFragment, matte = WithDefine(kLitFragment, "MATTE 1");
@@ -124,34 +133,31 @@ bool GlPrograms::Build(std::string& error)
     struct Src
     {
         ProgramIndex i;
+        const char* name; // for the log
         std::string vs, fs;
     };
     // The matte programs are the lit ones without highlights (the board's large area); each
     // shadow technique has its own pair so no pixel pays for a technique it does not use.
-    const Src sources[] = {{kLit, kLitVertex, lit},
-                           {kUnlit, kUnlitVertex, kUnlitFragment},
-                           {kChalk, kUnlitVertex, kChalkFragment},
-                           {kParticle, kParticleVertex, kParticleFragment},
-                           {kShadow, kShadowVertex, kShadowFragment},
-                           {kUi, kUiVertex, kUiFragment},
-                           {kMatte, matteVertex, matte},
-                           {kLitFlat, kLitVertex, WithDefine(lit, "NO_SHADOW 1")},
-                           {kMatteFlat, matteVertex, WithDefine(matte, "NO_SHADOW 1")},
-                           {kLitMask, kLitVertex, WithDefine(lit, "SHADOW_MASK 1")},
-                           {kMatteMask, matteVertex, WithDefine(matte, "SHADOW_MASK 1")},
-                           {kMask, kShadowVertex, kMaskFragment},
-                           {kBlur, kBlurVertex, kBlurFragment},
-                           {kUiPlain, kUiVertex, WithDefine(kUiFragment, "UI_PLAIN 1")},
-                           {kUiCoverage, kUiVertex, WithDefine(kUiFragment, "UI_COVERAGE 1")},
-                           {kLitDull, kLitVertex, dull},
-                           {kLitFlatDull, kLitVertex, WithDefine(dull, "NO_SHADOW 1")},
-                           {kLitMaskDull, kLitVertex, WithDefine(dull, "SHADOW_MASK 1")}};
+    const Src sources[] = {{kLit, "lit", kLitVertex, lit},
+                           {kUnlit, "unlit", kUnlitVertex, kUnlitFragment},
+                           {kChalk, "chalk", kUnlitVertex, kChalkFragment},
+                           {kParticle, "particle", kParticleVertex, kParticleFragment},
+                           {kShadow, "shadow", kShadowVertex, kShadowFragment},
+                           {kUi, "ui", kUiVertex, kUiFragment},
+                           {kMatte, "matte", matteVertex, matte},
+                           {kLitFlat, "lit flat", kLitVertex, WithDefine(lit, "NO_SHADOW 1")},
+                           {kMatteFlat, "matte flat", matteVertex, WithDefine(matte, "NO_SHADOW 1")},
+                           {kLitMask, "lit mask", kLitVertex, WithDefine(lit, "SHADOW_MASK 1")},
+                           {kMatteMask, "matte mask", matteVertex, WithDefine(matte, "SHADOW_MASK 1")},
+                           {kMask, "mask", kShadowVertex, kMaskFragment},
+                           {kBlur, "blur", kBlurVertex, kBlurFragment},
+                           {kUiPlain, "plain ui", kUiVertex, WithDefine(kUiFragment, "UI_PLAIN 1")},
+                           {kUiCoverage, "text", kUiVertex, WithDefine(kUiFragment, "UI_COVERAGE 1")},
+                           {kLitDull, "lit dull", kLitVertex, dull},
+                           {kLitFlatDull, "lit flat dull", kLitVertex, WithDefine(dull, "NO_SHADOW 1")},
+                           {kLitMaskDull, "lit mask dull", kLitVertex, WithDefine(dull, "SHADOW_MASK 1")}};
     for (const Src& s : sources)
-        if (!Link(m_programs[s.i], s.vs, s.fs, error))
-        {
-            error = Cat("cannot build the renderer's programs: ", error);
-            return false;
-        }
+        m_sources[s.i] = {s.name, s.vs, s.fs};
     m_looks["Standard"] = {kLit, 0.45f, 0.0f, 0.25f};
     m_looks["Wood"] = {kLit, 0.32f, 0.0f, 0.10f};
     m_looks["Metal"] = {kLit, 0.85f, 1.0f, 0.6f};
@@ -161,7 +167,36 @@ bool GlPrograms::Build(std::string& error)
     m_looks["Chalk"] = {kChalk, 0, 0, 0};
     m_looks["Particles"] = {kParticle, 0, 0, 0};
     m_looks["Particles/Additive"] = {kParticle, 0, 0, 0, true};
-    return true;
+}
+
+void GlPrograms::BuildOne(int index)
+{
+    m_tried[index] = true;
+    // Linking binds the new program: whatever a draw had bound stays bound.
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    std::string error;
+    if (!Link(m_programs[index], m_sources[index].vs, m_sources[index].fs, error))
+    {
+        Log::Error(Cat("Renderer: cannot build the ", m_sources[index].name,
+                       " program (what it draws is not shown): ", error));
+        if (m_programs[index].id) glDeleteProgram(m_programs[index].id);
+        m_programs[index] = {};
+    }
+    glUseProgram(GLuint(bound));
+    m_sources[index].vs = {};
+    m_sources[index].fs = {};
+}
+
+bool GlPrograms::BuildNext()
+{
+    for (ProgramIndex i : kBuildOrder)
+        if (!m_tried[i])
+        {
+            BuildOne(i);
+            return true;
+        }
+    return false;
 }
 
 const ShaderLook& GlPrograms::LookOf(const Material& m)

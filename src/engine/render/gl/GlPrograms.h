@@ -2,6 +2,10 @@
 // The renderer's programs and the looks materials ask for by shader name, and the GL state the
 // renderer changes between draws (kept here so redundant changes are skipped). Needs a current GL
 // context from Build() to destruction.
+//
+// Compiling a program takes the driver a while (the first one most: the compiler readies itself),
+// so none is compiled before the first frame: each is built at its first use, or earlier one at a
+// time by BuildNext, which the renderer calls behind the start-up overlay.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -77,9 +81,19 @@ public:
     GlPrograms(const GlPrograms&) = delete;
     GlPrograms& operator=(const GlPrograms&) = delete;
 
-    /// Compiles and links every program; false with `error` set when one fails.
-    bool Build(std::string& error);
-    GlProgram& operator[](int index) { return m_programs[index]; }
+    /// Readies the sources of every program and the looks; no program is compiled yet.
+    void Build();
+    /// The program, compiled and linked now if it has not been yet. One that the driver cannot
+    /// build is an error in the log (once) and has no id: its draws show nothing.
+    GlProgram& operator[](int index)
+    {
+        if (!m_tried[index]) BuildOne(index);
+        return m_programs[index];
+    }
+    /// Builds the next program not built yet; false when there was none left.
+    bool BuildNext();
+    /// Has `index` been built (or tried)?
+    bool Built(int index) const { return m_tried[index]; }
     /// The look of a material's shader; an unknown shader is drawn as "Standard", with a warning
     /// the first time.
     const ShaderLook& LookOf(const Material& m);
@@ -88,6 +102,13 @@ public:
     static int WithoutMetal(int program, const Material& m, const ShaderLook& look);
 
 private:
+    void BuildOne(int index);
+    struct Source
+    {
+        std::string name, vs, fs;
+    };
+    Source m_sources[kProgramCount];
+    bool m_tried[kProgramCount] = {};
     GlProgram m_programs[kProgramCount];
     std::unordered_map<std::string, ShaderLook> m_looks;
     std::set<std::string> m_unknownShaders;

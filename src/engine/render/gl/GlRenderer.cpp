@@ -108,7 +108,7 @@ struct GlRenderer::Impl
     bool Init()
     {
         software = IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        if (!programs.Build(error)) return false;
+        programs.Build();
         cache.Init(software);
         target.emplace();
         shadows.emplace(programs, state, cache);
@@ -561,6 +561,15 @@ struct GlRenderer::Impl
         target->wantSamples = s.msaaSamples;
     }
 
+    /// Under a cover, the programs not built yet are compiled one a warm-up step, before anything
+    /// is drawn with them. That touches no frame buffer, so a frame that is held, or not drawn at
+    /// all, compiles too.
+    void BuildProgramsBehindCover()
+    {
+        while (MayWarmUp() && programs.BuildNext())
+            warmedThisFrame = true;
+    }
+
     void Frame(Engine& engine)
     {
         ++frame;
@@ -588,6 +597,13 @@ struct GlRenderer::Impl
             signature == lastSignature)
         {
             stats.skipped = true;
+            if (lastCoverKey != 0 && frame > 1) // the cover is still up
+            {
+                warmUntil = engine.StepStart() + warmUpPerFrame;
+                warmedThisFrame = false;
+                BuildProgramsBehindCover();
+                warmOwed = !warmedThisFrame;
+            }
             return;
         }
         lastSignature = signature;
@@ -609,6 +625,7 @@ struct GlRenderer::Impl
         shadow = {};
         warmUntil = engine.StepStart() + warmUpPerFrame;
         warmedThisFrame = false;
+        if (cover.found && frame > 1) BuildProgramsBehindCover();
         // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
         // the frame has left; not in the very first frame, which should reach the screen soon.
         // Right after a present the window system may still be taking the frame buffer: a held
@@ -743,6 +760,13 @@ void GlRenderer::SetSkipUnchangedFrames(bool skip)
 void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
 {
     m->warmUpPerFrame = budget;
+}
+int GlRenderer::ProgramsBuilt() const
+{
+    int n = 0;
+    for (int i = 0; i < kProgramCount; ++i)
+        n += m->programs.Built(i) ? 1 : 0;
+    return n;
 }
 void GlRenderer::RequestRedraw()
 {

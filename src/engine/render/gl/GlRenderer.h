@@ -66,7 +66,9 @@ struct GlRendererStats
 class GlRenderer : public IRenderer
 {
 public:
-    /// Compiles the programs; on failure `Ok()` is false and `Error()` says why.
+    /// Readies the GL objects of a frame; the programs are compiled at their first use, or before
+    /// it behind the start-up overlay (see GlPrograms). On failure `Ok()` is false and `Error()`
+    /// says why.
     explicit GlRenderer(GlSurface surface);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
@@ -105,6 +107,8 @@ public:
     /// How long into a frame (from the start of Engine::Step) the warm-up behind the start-up
     /// overlay may go on; 8 ms by default.
     void SetWarmUpBudget(std::chrono::milliseconds budget);
+    /// How many of the renderer's programs have been compiled so far.
+    int ProgramsBuilt() const;
     /// On (the default) on a software rasteriser: a frame redraws and presents only the areas that
     /// changed (FrameDamage) when the window, or the kept frame, still holds the rest.
     void SetPartialRedraws(bool on);

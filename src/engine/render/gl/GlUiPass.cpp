@@ -33,11 +33,8 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     m_state.SetBlend(Blend::Alpha);
-    for (int k : {kUi, kUiPlain, kUiCoverage})
-    {
-        m_state.Use(m_programs[k]);
-        glUniform2f(m_programs[k].screenSize, float(w), float(h));
-    }
+    m_width = w;
+    m_height = h;
     // Under a cover the textures of what it hides go up now, one a frame, not all in the frame the
     // cover lifts.
     const bool warmUp = cover.found && mayWarmUp;
@@ -150,7 +147,14 @@ void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& are
                                int(std::floor(b.clip.x)) + std::max(0, int(std::ceil(b.clip.width))),
                                int(std::floor(b.clip.y)) + std::max(0, int(std::ceil(b.clip.height)))});
     if (clip.Empty()) return;
-    m_state.Use(m_programs[!b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi)]);
+    const int k = !b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi);
+    m_state.Use(m_programs[k]); // built here at the latest
+    Vec2i& told = m_screenSizeOf[k == kUiPlain ? 0 : (k == kUiCoverage ? 1 : 2)];
+    if (told != Vec2i{m_width, m_height})
+    {
+        told = {m_width, m_height};
+        glUniform2f(m_programs[k].screenSize, float(m_width), float(m_height));
+    }
     if (b.texture)
     {
         glActiveTexture(GL_TEXTURE1);

@@ -49,4 +49,6 @@ private:
     std::vector<UiVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<Range> m_ranges;
+    int m_width = 0, m_height = 0; ///< of this frame
+    Vec2i m_screenSizeOf[3] = {};  ///< what the plain, text and textured programs were told
 };
