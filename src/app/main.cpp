@@ -298,7 +298,8 @@ int main(int argc, char** argv)
         }
         gl = renderer.get();
         steps.Mark("renderer");
-        gl->SetKeepFrames(!opt.screenshot.empty()); // the last frame is read back at the end
+        gl->SetKeepFrames(!opt.screenshot.empty());         // the last frame is read back at the end
+        if (!opt.screenshot.empty()) gl->SetWarmUpSteps(3); // frame N the same on every machine
         gl->SetPartialRedraws(!opt.redrawAll);
         // A software rasteriser (Mesa's llvmpipe) shades every sample on the CPU: without a GPU the
         // game keeps its frame rate with anti-aliasing off and a smaller shadow map, unless asked.

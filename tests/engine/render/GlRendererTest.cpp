@@ -319,6 +319,45 @@ TEST_F(GlRendererTest, RenderersSharingMeshAndMaterialAreDrawnTogether)
     EXPECT_GT(std::abs(first.r - turned.r), 10) << "a turned quad is lit by its own normals";
 }
 
+TEST_F(GlRendererTest, AnOpaquePanelHidesWhatLiesBeneathAndTheLayersKeepTheirOrder)
+{
+    // A frame large enough for a panel worth drawing around (a software rasteriser skips the
+    // scene and the UI beneath it inside the panel).
+    constexpr int kFrame = 160;
+    engine.Screen().width = engine.Screen().height = kFrame;
+    AddQuad("red", Rgba(1, 0, 0), 10);
+    StaticUi ui;
+    auto quad = [&ui](Vec2 lo, Vec2 hi, Rgba c)
+    {
+        UiBatch& b = ui.data.batches.emplace_back();
+        b.vertices = {{lo, {0, 0}, c}, {{lo.x, hi.y}, {0, 1}, c}, {hi, {1, 1}, c}, {{hi.x, lo.y}, {1, 0}, c}};
+        b.indices = {0, 1, 2, 0, 2, 3};
+    };
+    const float s = float(kFrame);
+    quad({0, 0}, {s, s}, Rgba(0, 1, 0, 0.5f));     // a backdrop under the panel
+    quad({20, 30}, {140, 130}, Rgba(1, 1, 1));     // the panel
+    quad({0, 0}, {s, s}, Rgba(0, 0, 0, 0.5f));     // a fade over everything
+    quad({30, 40}, {60, 70}, Rgba(0, 0, 1, 0.5f)); // and something on the panel
+    engine.SetUiDrawSource(&ui);
+    Step();
+    engine.SetUiDrawSource(nullptr);
+    struct Probe
+    {
+        int x, y;
+        int r, g, b;
+    };
+    const Probe probes[] = {
+        {10, 80, 64, 64, 0},      {19, 80, 64, 64, 0},  {20, 80, 128, 128, 128}, {80, 80, 128, 128, 128},
+        {139, 80, 128, 128, 128}, {140, 80, 64, 64, 0}, {80, 29, 64, 64, 0},     {80, 30, 128, 128, 128},
+        {80, 129, 128, 128, 128}, {80, 130, 64, 64, 0}, {45, 55, 64, 64, 191},
+    };
+    for (const Probe& p : probes)
+    {
+        SCOPED_TRACE(testing::Message() << "pixel " << p.x << ", " << p.y);
+        EXPECT_THAT(At(p.x, p.y), IsRgb(p.r, p.g, p.b));
+    }
+}
+
 TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
 {
     MeshRenderer* red = AddQuad("red", Rgba(1, 0, 0), 10);
@@ -396,6 +435,12 @@ TEST_F(GlRendererTest, ProgramsAreCompiledBehindTheOverlayAStepAtATimeNotBeforeT
         EXPECT_LE(gl->ProgramsBuilt() - before, 1) << "frame " << i + 2;
     }
     EXPECT_GE(gl->ProgramsBuilt(), 3);
+    // Counted steps, not timed ones: exactly that many, however long they take.
+    gl->SetWarmUpSteps(2);
+    const int before = gl->ProgramsBuilt();
+    Step();
+    EXPECT_EQ(gl->ProgramsBuilt(), before + 2);
+    gl->SetWarmUpSteps(0);
     gl->SetWarmUpBudget(std::chrono::seconds(10));
     Step();
     EXPECT_EQ(gl->ProgramsBuilt(), kProgramCount) << "with time enough, the rest in one frame";

@@ -14,6 +14,7 @@
 #include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/GlShadows.h"
 #include "engine/render/gl/GlUiPass.h"
+#include "engine/render/gl/TexelScale.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiDrawData.h"
 
@@ -69,6 +70,7 @@ struct GlRenderer::Impl
     std::vector<PixelArea> shadowBoxes;             // where the drop shadows may fall, apart
     std::vector<PixelArea> shadedParts, plainParts; // an area's ground, with and without them
     int groundProgram = -1;                         // when set, DrawItemsAt draws with this program
+    bool groundTopLevel = false;                    // the ground's textures read their top level only
 
     GlPrograms programs;
     GlState state;
@@ -76,7 +78,9 @@ struct GlRenderer::Impl
     std::optional<GlFrameTarget> target;
     std::optional<GlShadows> shadows;
     std::optional<GlUiPass> ui;
-    int shadowSize = 1536; // until the shadows exist
+    UiOccluderFinder occluders;
+    std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
+    int shadowSize = 1536;          // until the shadows exist
 
     GlStream particles;
     std::vector<ParticleVertex> particleVerts;
@@ -90,14 +94,32 @@ struct GlRenderer::Impl
     // The driver compiles a program for its states at its first draw, which can take a while: a
     // frame's warm-up stops at this time and the next frame (the overlay still up) goes on. The
     // time counts from the start of the frame, so a frame that loaded a scene warms up nothing.
-    // A frame with no time for any of it owes the next one draw at least, so that a slow machine
-    // warms up too.
-    std::chrono::steady_clock::time_point warmUntil;
-    std::chrono::milliseconds warmUpPerFrame{8};
-    bool warmOwed = false, warmedThisFrame = false;
-    bool MayWarmUp() const
+    // A step that took more than a quarter of that (the driver compiled something: 5-15 ms on a
+    // software rasteriser) ends the frame's warm-up too, so no frame carries two of them. A frame
+    // with no time for any of it owes the next one step at least, so that a slow machine warms up
+    // too.
+    std::chrono::steady_clock::time_point warmUntil, lastWarmAsk;
+    std::chrono::steady_clock::duration warmUpPerFrame = std::chrono::milliseconds(5);
+    bool warmOwed = false, warmedThisFrame = false, slowStepThisFrame = false;
+    // When set, a frame's warm-up is that many steps, whatever the clock says: the same steps in
+    // the same frames on every machine.
+    int warmStepsPerFrame = 0, warmAsks = 0;
+    void BeginWarmUp(const Engine& engine)
     {
-        return (warmOwed && !warmedThisFrame) || std::chrono::steady_clock::now() < warmUntil;
+        warmUntil = engine.StepStart() + warmUpPerFrame;
+        lastWarmAsk = std::chrono::steady_clock::now();
+        warmedThisFrame = slowStepThisFrame = false;
+        warmAsks = 0;
+    }
+    /// May the next warm-up step start? (Asked before each one: the time since the last ask is
+    /// the last step's.)
+    bool MayWarmUp()
+    {
+        if (warmStepsPerFrame > 0) return warmAsks++ < warmStepsPerFrame;
+        const auto now = std::chrono::steady_clock::now();
+        if (warmedThisFrame && now - lastWarmAsk > warmUpPerFrame / 4) slowStepThisFrame = true;
+        lastWarmAsk = now;
+        return (warmOwed && !warmedThisFrame) || (!slowStepThisFrame && now < warmUntil);
     }
     GlRendererStats stats;
     uint64_t cameraEpoch = 0;
@@ -282,20 +304,59 @@ struct GlRenderer::Impl
             AddOutside(plainParts, area, shadedParts);
         }
         glDisable(GL_DEPTH_TEST);
-        for (const auto& [parts, program] :
-             {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
+        // Seen no smaller than its texels (a large window) the ground reads only the top level of
+        // its texture: the same picture, without a mip level worked out for every pixel. The
+        // warm-up draws it both ways.
+        const bool magnified = std::all_of(grounds.begin(), grounds.end(),
+                                           [&](const DrawItem& it) { return Magnified(it, view); });
+        bool topLevelDrawn = false;
+        for (int way = warmingUp ? 0 : 1; way < 2; ++way)
         {
-            groundProgram = program;
-            for (const PixelArea& part : *parts)
+            groundTopLevel = warmingUp ? way == 0 : magnified;
+            for (const auto& [parts, program] :
+                 {std::pair{&plainParts, kMatteFlat}, std::pair{&shadedParts, kMatteMask}})
             {
-                glScissor(part.x0, part.y0, part.Width(), part.Height());
-                for (size_t i = 0; i < grounds.size();)
-                    i += DrawItemsAt(grounds, i, view);
+                // In the warm-up each way and program is a step of its own (each may be compiled
+                // now); the next frame goes on where this one stopped.
+                if (warmingUp && (way > 0 || program == kMatteMask) && !MayWarmUp())
+                {
+                    way = 2;
+                    break;
+                }
+                warmedThisFrame = warmedThisFrame || warmingUp;
+                topLevelDrawn = topLevelDrawn || groundTopLevel;
+                groundProgram = program;
+                for (const PixelArea& part : *parts)
+                {
+                    glScissor(part.x0, part.y0, part.Width(), part.Height());
+                    for (size_t i = 0; i < grounds.size();)
+                        i += DrawItemsAt(grounds, i, view);
+                }
             }
         }
         groundProgram = -1;
+        if (topLevelDrawn)
+            for (int program : {kMatteFlat, kMatteMask})
+                if (programs.Built(program)) // not built now only for this
+                    for (const MaterialUniform& u : programs[program].material)
+                        if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
+        groundTopLevel = false;
         glScissor(area.x0, area.y0, area.Width(), area.Height());
         glEnable(GL_DEPTH_TEST);
+    }
+
+    /// Does every pixel of `it` span at most about one texel of its main texture (one with a mip
+    /// chain), so that its top level alone gives the same picture?
+    bool Magnified(const DrawItem& it, const CameraView& view)
+    {
+        static const std::string kMainTex = "_MainTex", kMainTexSt = "_MainTex_ST";
+        const std::shared_ptr<Texture2D> tex = it.material->GetTexture(kMainTex);
+        if (it.particles || !it.mesh || !cache.TopLevelSampler(tex)) return false;
+        const Rgba st = it.material->GetColor(kMainTexSt, Rgba(1, 1, 0, 0));
+        return TexelScale::MostTexelsPerPixel(*it.mesh, it.submesh, it.model, view.viewProjection,
+                                              view.pixels, Vec2(float(tex->Width()), float(tex->Height())),
+                                              Vec4(st.r, st.g, st.b, st.a),
+                                              !it.mirrored) <= TexelScale::kMagnified;
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -360,6 +421,11 @@ struct GlRenderer::Impl
             return n;
         UseProgram(p, view);
         BindMaterial(p, mat, look);
+        if (groundProgram >= 0)
+            for (const MaterialUniform& u : p.material)
+                if (u.kind == UniformKind::Sampler)
+                    glBindSampler(GLuint(u.unit),
+                                  groundTopLevel ? cache.TopLevelSampler(mat.GetTexture(u.name)) : 0);
         if (p.models >= 0)
         {
             instanceModels.clear();
@@ -402,6 +468,9 @@ struct GlRenderer::Impl
         int x = int(std::lround(px.x)), y = int(std::lround(px.y));
         int w = int(std::lround(px.width)), h = int(std::lround(px.height));
         if (w <= 0 || h <= 0) return;
+        // Not even the clear of the warm-up's pixel without time for a draw: the first touch of
+        // the frame buffer after a present may wait for the window system.
+        if (warmUp && !MayWarmUp()) return;
         ++cameraEpoch;
         glViewport(x, y, w, h);
         builder.Build(view, engine.Renderers(), items, warmUp);
@@ -599,8 +668,7 @@ struct GlRenderer::Impl
             stats.skipped = true;
             if (lastCoverKey != 0 && frame > 1) // the cover is still up
             {
-                warmUntil = engine.StepStart() + warmUpPerFrame;
-                warmedThisFrame = false;
+                BeginWarmUp(engine);
                 BuildProgramsBehindCover();
                 warmOwed = !warmedThisFrame;
             }
@@ -623,8 +691,7 @@ struct GlRenderer::Impl
 
         ChooseLight(engine);
         shadow = {};
-        warmUntil = engine.StepStart() + warmUpPerFrame;
-        warmedThisFrame = false;
+        BeginWarmUp(engine);
         if (cover.found && frame > 1) BuildProgramsBehindCover();
         // Under a cover the scene is only warmed up (its pixels would not be seen), in the time
         // the frame has left; not in the very first frame, which should reach the screen soon.
@@ -658,6 +725,25 @@ struct GlRenderer::Impl
         }
         for (const PixelArea& a : areas)
             stats.pixels += a.Pixels();
+        // Inside a large opaque UI quad (a window's panel) nothing drawn before it shows: on a
+        // software rasteriser, which shades every pixel it is given, the scene and the UI beneath
+        // are drawn around it. Only when it hides a quarter of what is redrawn or more: the areas
+        // around it cost their own draws. Not multisampled: there a blend clipped to the rows
+        // beside the quad was seen to reach a row further.
+        UiOccluder occluder =
+            software && !cover.found && target->Samples() <= 1 ? occluders.Find(uiData, w, h) : UiOccluder{};
+        if (occluder.found)
+        {
+            long long hidden = 0;
+            for (const PixelArea& a : areas)
+                hidden += a.Intersect(occluder.box).Pixels();
+            occluder.found = hidden * 4 >= stats.pixels;
+        }
+        beneath.clear();
+        if (occluder.found)
+            for (const PixelArea& a : areas)
+                AddOutside(beneath, a, {occluder.box});
+        if (occluder.found) std::swap(areas, beneath); // the scene is drawn into `areas`
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
         glViewport(0, 0, w, h);
@@ -690,11 +776,10 @@ struct GlRenderer::Impl
         if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
+        if (occluder.found) std::swap(areas, beneath);
         if (coverHeld)
         {
-            const PixelArea uiPixel{0, 0, 1, 1}; // where the UI pass warms up
-            if (std::find(warmPixels.begin(), warmPixels.end(), uiPixel) == warmPixels.end())
-                warmPixels.push_back(uiPixel);
+            // The UI pass covers its own warm-up pixel again when it drew there.
             if (!holdStill)
             {
                 ui->Render(uiData, cover, target->Width(), target->Height(), warmPixels, uiWarmUp, stats);
@@ -707,7 +792,8 @@ struct GlRenderer::Impl
             return;
         }
         ui->Render(uiData, cover, target->Width(), target->Height(), areas,
-                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats);
+                   cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats,
+                   occluder.found ? &occluder : nullptr, &beneath);
         if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
@@ -760,6 +846,10 @@ void GlRenderer::SetSkipUnchangedFrames(bool skip)
 void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
 {
     m->warmUpPerFrame = budget;
+}
+void GlRenderer::SetWarmUpSteps(int stepsPerFrame)
+{
+    m->warmStepsPerFrame = std::max(0, stepsPerFrame);
 }
 int GlRenderer::ProgramsBuilt() const
 {

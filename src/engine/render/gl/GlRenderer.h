@@ -105,8 +105,11 @@ public:
     /// The next frame is drawn whatever it shows, all of it.
     void RequestRedraw();
     /// How long into a frame (from the start of Engine::Step) the warm-up behind the start-up
-    /// overlay may go on; 8 ms by default.
+    /// overlay may go on, 5 ms by default; a step longer than a quarter of it ends the frame's.
     void SetWarmUpBudget(std::chrono::milliseconds budget);
+    /// Above 0: the warm-up of a frame is that many steps, not timed (fixed-step runs, whose
+    /// frame N should be the same on every machine); 0 (the default): timed as above.
+    void SetWarmUpSteps(int stepsPerFrame);
     /// How many of the renderer's programs have been compiled so far.
     int ProgramsBuilt() const;
     /// On (the default) on a software rasteriser: a frame redraws and presents only the areas that

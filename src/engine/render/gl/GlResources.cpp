@@ -73,6 +73,8 @@ GlResourceCache::~GlResourceCache()
     for (auto& [k, t] : m_textures)
         glDeleteTextures(1, &t.id);
     if (m_white) glDeleteTextures(1, &m_white);
+    for (GLuint s : m_topLevel)
+        if (s) glDeleteSamplers(1, &s);
 }
 
 void GlResourceCache::Init(bool software)
@@ -189,6 +191,23 @@ void GlResourceCache::Upload(const Mesh& mesh, GpuMesh& g)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
+}
+
+GLuint GlResourceCache::TopLevelSampler(const std::shared_ptr<Texture2D>& tex)
+{
+    if (!tex || !tex->HasMipChain() || tex->filter == TextureFilter::Point) return 0;
+    const bool repeat = tex->wrap == TextureWrap::Repeat;
+    GLuint& s = m_topLevel[repeat ? 0 : 1];
+    if (!s)
+    {
+        glGenSamplers(1, &s);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+    }
+    return s;
 }
 
 bool GlResourceCache::HasTexture(const std::shared_ptr<Texture2D>& tex) const

@@ -65,6 +65,10 @@ public:
     GpuMesh* UseMesh(const Mesh& mesh, const std::shared_ptr<Mesh>* owner);
     /// The GPU copy of `tex`; a plain white texel for none.
     GLuint UseTexture(const std::shared_ptr<Texture2D>& tex);
+    /// A sampler that reads only the top level of `tex`, bilinear, wrapped as `tex` is: for draws
+    /// that see it no smaller than its texels (the picture the mip chain gives them, with less work
+    /// per pixel on a software rasteriser). 0 when `tex` is drawn without a mip chain anyway.
+    GLuint TopLevelSampler(const std::shared_ptr<Texture2D>& tex);
     /// Is `tex` up in its current version (so using it uploads nothing)?
     bool HasTexture(const std::shared_ptr<Texture2D>& tex) const;
     /// Frees the copies whose owners are gone (`frame`: the renderer's frame number).
@@ -90,6 +94,7 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
     std::unordered_map<const Texture2D*, GpuTexture> m_textures;
     GLuint m_white = 0;
+    GLuint m_topLevel[2] = {0, 0}; // TopLevelSampler's: repeating, clamped
     float m_maxAnisotropy = 1;
     int m_anisotropy = 1; // software drivers pay dearly for it; the board faces the camera anyway
     bool m_software = false;

@@ -26,8 +26,10 @@ GlUiPass::~GlUiPass()
 
 void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h,
                       const std::vector<PixelArea>& areas, const std::function<bool()>& mayWarmUp,
-                      GlRendererStats& stats)
+                      GlRendererStats& stats, const UiOccluder* occluder,
+                      const std::vector<PixelArea>* beneath)
 {
+    if (cover.found || !beneath) occluder = nullptr;
     if (!data || data->batches.empty()) return;
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -66,6 +68,17 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
             if (warmUp && cover.firstIndex > 0) AddRange(b, k, 0, cover.firstIndex, true);
             AddRange(b, k, cover.firstIndex, b.indices.size(), false);
         }
+        else if (occluder && k < occluder->batch)
+        {
+            AddRange(b, k, 0, b.indices.size(), false);
+            if (!m_ranges.empty() && m_ranges.back().batch == k) m_ranges.back().beneath = true;
+        }
+        else if (occluder && k == occluder->batch && occluder->firstIndex > 0)
+        {
+            AddRange(b, k, 0, occluder->firstIndex, false);
+            if (!m_ranges.empty() && m_ranges.back().batch == k) m_ranges.back().beneath = true;
+            AddRange(b, k, occluder->firstIndex, b.indices.size(), false);
+        }
         else
             AddRange(b, k, 0, b.indices.size(), false);
     }
@@ -75,27 +88,46 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     glEnable(GL_SCISSOR_TEST);
     const PixelArea warmPixel{0, 0, 1, 1};
     // One draw a step, while the frame has time for them; a texture not up yet waits its turn.
+    bool warmed = false;
     for (const Range& r : m_ranges)
         if ((r.hidden && m_cache.HasTexture(data->batches[r.batch].texture)) ||
             (!r.hidden && clearCover && warmUp))
         {
             if (!mayWarmUp()) break;
             Draw(*data, r, warmPixel, stats);
+            warmed = true;
         }
+    // The cover goes over `areas`, and over the warm-up's pixel when it drew there.
+    const std::vector<PixelArea>* paint = &areas;
+    if (warmed && std::none_of(areas.begin(), areas.end(),
+                               [&](const PixelArea& a) { return a.Intersect(warmPixel) == warmPixel; }))
+    {
+        m_paint = areas;
+        m_paint.push_back(warmPixel);
+        paint = &m_paint;
+    }
     if (clearCover)
     {
         const Rgba c = data->batches[cover.batch].vertices[cover.firstIndex / 6 * 4].color;
         glClearColor(c.r, c.g, c.b, c.a);
-        for (const PixelArea& area : areas)
+        for (const PixelArea& area : *paint)
         {
             glScissor(area.x0, area.y0, area.Width(), area.Height());
             glClear(GL_COLOR_BUFFER_BIT);
         }
     }
     else
-        for (const PixelArea& area : areas)
+    {
+        // What lies before the occluder first, around it; then the occluder and all over it. Each
+        // pixel still sees the batches in their order.
+        if (occluder)
+            for (const PixelArea& area : *beneath)
+                for (const Range& r : m_ranges)
+                    if (!r.hidden && r.beneath) Draw(*data, r, area, stats);
+        for (const PixelArea& area : *paint)
             for (const Range& r : m_ranges)
-                if (!r.hidden) Draw(*data, r, area, stats);
+                if (!r.hidden && !r.beneath) Draw(*data, r, area, stats);
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
@@ -134,7 +166,7 @@ void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool
     }
     const PixelArea box{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
                         int(std::ceil(hi.y)) + 1};
-    m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden});
+    m_ranges.push_back({k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden, false});
     m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
+#include "engine/render/gl/UiOccluder.h"
 #include "engine/ui/UiDrawData.h"
 
 #include <functional>
@@ -25,9 +26,12 @@ public:
     /// inside each of `areas` (they do not overlap). `mayWarmUp` (when given) is asked before each
     /// step of the warm-up under the cover: uploading a texture of what it hides, and drawing each
     /// batch it hides (and the cover itself) into the pixel (0, 0), which the cover paints over.
+    /// With an `occluder` (an opaque quad of the UI), what is drawn before it is drawn only in
+    /// `beneath` (the areas around it).
     void Render(const UiDrawData* data, const UiCover& cover, int width, int height,
                 const std::vector<PixelArea>& areas, const std::function<bool()>& mayWarmUp,
-                GlRendererStats& stats);
+                GlRendererStats& stats, const UiOccluder* occluder = nullptr,
+                const std::vector<PixelArea>* beneath = nullptr);
 
 private:
     struct Range
@@ -36,6 +40,7 @@ private:
         GLint baseVertex;
         PixelArea box; ///< the pixels the batch's vertices span
         bool hidden;   ///< under the cover: drawn only to warm its program up
+        bool beneath;  ///< before the occluder: drawn only around it
     };
     /// Is the cover one opaque colour with nothing drawn over it?
     static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);
@@ -49,6 +54,7 @@ private:
     std::vector<UiVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<Range> m_ranges;
-    int m_width = 0, m_height = 0; ///< of this frame
-    Vec2i m_screenSizeOf[3] = {};  ///< what the plain, text and textured programs were told
+    std::vector<PixelArea> m_paint; ///< the areas and the warm-up's pixel, when it is not in them
+    int m_width = 0, m_height = 0;  ///< of this frame
+    Vec2i m_screenSizeOf[3] = {};   ///< what the plain, text and textured programs were told
 };
