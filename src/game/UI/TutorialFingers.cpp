@@ -82,7 +82,8 @@ void TutorialSwipeFinger::Update()
         SceneObject::Destroy(&Object());
         return;
     }
-    auto* swipe = UiTools::FindTween<TweenPosition>(Object(), "Swipe");
+    TweenPosition* swipe = m_Swipe.Get();
+    if (!swipe) m_Swipe = swipe = UiTools::FindTween<TweenPosition>(Object(), "Swipe");
     if (!swipe) return;
     // Under a window the board takes no drag: the hand waits out of sight (and the screen holds
     // still), then starts its swipe afresh when the window has gone.

@@ -9,6 +9,7 @@
 
 class Camera;
 class SceneObject;
+class TweenPosition;
 class TweenScale;
 class UiProgressBar;
 class UiSprite;
@@ -57,6 +58,9 @@ public:
     void Update() override;
     /// The end of the swipe in the finger's own UI frame, or false without a target on screen.
     bool SwipeEnd(Vec3& end) const;
+
+private:
+    Handle<TweenPosition> m_Swipe; ///< the hand's "Swipe" tween, found once
 };
 
 /// Shows pressing and holding, with a bar that fills while the hand holds.
