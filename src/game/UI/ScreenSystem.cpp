@@ -258,6 +258,13 @@ void ScreenSystem::ShowBlackOverlay(bool bShow, bool bInstant, float fDelay)
         s->StartRoutine(s->_ShowBlackOverlayInternal(bShow, bInstant, fDelay));
 }
 
+bool ScreenSystem::IsBlackOverlayShowing()
+{
+    const ScreenSystem* s = s_Instance.Get();
+    const UiSprite* black = s ? s->m_BlackOverlay.Get() : nullptr;
+    return black && black->GetAlpha() > 0.0f;
+}
+
 Routine ScreenSystem::_ShowBlackOverlayInternal(bool bShow, bool bInstant, float fDelay)
 {
     if (fDelay > 0) co_await WaitSeconds{fDelay};

@@ -103,6 +103,8 @@ public:
     static void OpenNewScreen(ScreenId screen, float fDelay);
     static void CloseCurrentScreen();
     static void ShowBlackOverlay(bool bShow, bool bInstant, float fDelay);
+    /// True while the black overlay covers the screen or fades (false without a screen system).
+    static bool IsBlackOverlayShowing();
     static void EnableAllUserInput(bool bEnable);
 
     /// Opens (creating it from its template when its slot is empty) or closes a window. Ids without a

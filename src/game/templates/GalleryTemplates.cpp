@@ -17,6 +17,7 @@
 #include "game/Looks/ItemPictures.h"
 #include "game/ObjectGallery/Gallery.h"
 #include "game/Services/SceneComponents.h"
+#include "game/UI/ScreenSystem.h"
 #include "game/UI/Window_Gallery.h"
 #include "game/templates/TemplateKit.h"
 #include "game/templates/WindowTemplates.h"
@@ -32,13 +33,15 @@ namespace
 const Rgba kRed = Rgba::Hex(0xE8473F);
 
 /// Draws the shop's item pictures one per frame once the game runs (a few milliseconds each), so
-/// the first opening of the shop finds them ready.
+/// the first opening of the shop finds them ready. Not while the black overlay fades: its frames
+/// redraw the whole screen and have no time to spare.
 class ItemPictureBaker : public Component
 {
 public:
     void Update() override
     {
         if (++m_Frames < 20) return; // after the start-up frames
+        if (ScreenSystem::IsBlackOverlayShowing()) return;
         if (!GameLooks::PrepareNextItemPicture()) SetEnabled(false);
     }
 
