@@ -4,6 +4,7 @@
 // The renderer draws them after every 3D camera, with alpha blending and no depth test.
 #include "engine/math/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,20 @@ struct UiBatch
     Rect clip; ///< screen pixels
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices; ///< three per triangle, into this batch's vertices
+
+    /// Is quad `q` (vertices 4q to 4q+3, indices 6q to 6q+5) the axis-aligned rectangle from `lo`
+    /// to `hi`, its two triangles drawn from its own four corners?
+    bool QuadIsRectangle(size_t q, Vec2 lo, Vec2 hi) const
+    {
+        for (size_t i = q * 4; i < q * 4 + 4; ++i)
+        {
+            const Vec2 p = vertices[i].position;
+            if ((p.x != lo.x && p.x != hi.x) || (p.y != lo.y && p.y != hi.y)) return false;
+        }
+        for (size_t i = q * 6; i < q * 6 + 6; ++i)
+            if (indices[i] < q * 4 || indices[i] >= q * 4 + 4) return false;
+        return true;
+    }
 };
 
 struct UiDrawData

@@ -41,6 +41,19 @@ std::shared_ptr<Mesh> Quad(float half)
     return m;
 }
 
+/// One plain quad of colour `c` over the whole frame (and a pixel beyond it on every side).
+UiBatch FrameCover(Rgba c)
+{
+    const float s = float(kSize);
+    UiBatch b;
+    b.vertices = {{{-1, -1}, {0, 0}, c},
+                  {{-1, s + 1}, {0, 1}, c},
+                  {{s + 1, s + 1}, {1, 1}, c},
+                  {{s + 1, -1}, {1, 0}, c}};
+    b.indices = {0, 3, 2, 0, 2, 1};
+    return b;
+}
+
 class StaticUi : public IUiDrawSource
 {
 public:
@@ -363,18 +376,7 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     MeshRenderer* red = AddQuad("red", Rgba(1, 0, 0), 10);
     gl->SetWarmUpBudget(std::chrono::seconds(10)); // a slow (sanitizer) build warms up all too
     StaticUi ui;
-    UiBatch b;
-    const float s = float(kSize);
-    auto cover = [&](float alpha)
-    {
-        const Rgba c(0.2f, 0.2f, 0.2f, alpha);
-        b.vertices = {{{-1, -1}, {0, 0}, c},
-                      {{-1, s + 1}, {0, 1}, c},
-                      {{s + 1, s + 1}, {1, 1}, c},
-                      {{s + 1, -1}, {1, 0}, c}};
-        b.indices = {0, 3, 2, 0, 2, 1};
-        ui.data.batches = {b};
-    };
+    auto cover = [&](float alpha) { ui.data.batches = {FrameCover(Rgba(0.2f, 0.2f, 0.2f, alpha))}; };
     engine.SetUiDrawSource(&ui);
     cover(1.0f);
     Step();
@@ -413,15 +415,7 @@ TEST_F(GlRendererTest, ProgramsAreCompiledBehindTheOverlayAStepAtATimeNotBeforeT
 {
     AddQuad("lit", Rgba(0.8f, 0.6f, 0.4f), 1, 0, "Standard");
     StaticUi ui;
-    UiBatch b;
-    const float s = float(kSize);
-    const Rgba c(0, 0, 0, 1);
-    b.vertices = {{{-1, -1}, {0, 0}, c},
-                  {{-1, s + 1}, {0, 1}, c},
-                  {{s + 1, s + 1}, {1, 1}, c},
-                  {{s + 1, -1}, {1, 0}, c}};
-    b.indices = {0, 3, 2, 0, 2, 1};
-    ui.data.batches = {b};
+    ui.data.batches = {FrameCover(Rgba(0, 0, 0, 1))};
     engine.SetUiDrawSource(&ui);
     EXPECT_EQ(gl->ProgramsBuilt(), 0);
     Step();

@@ -159,13 +159,7 @@ UiCover UiCover::Find(const UiDrawData* data, int w, int h)
                 opaque = opaque && v[i].color.a >= 0.998f;
             }
             if (!opaque || lo.x > 0 || lo.y > 0 || hi.x < float(w) || hi.y < float(h)) continue;
-            bool rectangle = true;
-            for (int i = 0; i < 4; ++i)
-                rectangle = rectangle && (v[i].position.x == lo.x || v[i].position.x == hi.x) &&
-                            (v[i].position.y == lo.y || v[i].position.y == hi.y);
-            for (size_t i = q * 6; i < q * 6 + 6; ++i)
-                rectangle = rectangle && b.indices[i] >= q * 4 && b.indices[i] < q * 4 + 4;
-            if (rectangle) cover = {k, q * 6, true};
+            if (b.QuadIsRectangle(q, lo, hi)) cover = {k, q * 6, true};
         }
     }
     return cover;

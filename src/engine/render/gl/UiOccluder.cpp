@@ -66,13 +66,7 @@ UiOccluder UiOccluderFinder::Find(const UiDrawData* data, int w, int h)
                                      int(std::floor(b.clip.y + b.clip.height))});
             box = box.Intersect({0, 0, w, h});
             if (box.Pixels() <= bestPixels || box.Width() < kMinSide || box.Height() < kMinSide) continue;
-            bool rectangle = true;
-            for (int i = 0; i < 4; ++i)
-                rectangle = rectangle && (v[i].position.x == lo.x || v[i].position.x == hi.x) &&
-                            (v[i].position.y == lo.y || v[i].position.y == hi.y);
-            for (size_t i = q * 6; i < q * 6 + 6; ++i)
-                rectangle = rectangle && b.indices[i] >= q * 4 && b.indices[i] < q * 4 + 4;
-            if (!rectangle) continue;
+            if (!b.QuadIsRectangle(q, lo, hi)) continue;
             if (b.texture)
             {
                 if (uvLo.x < 0 || uvLo.y < 0 || uvHi.x > 1 || uvHi.y > 1) continue; // a tiled texture
