@@ -70,14 +70,10 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
             AddRange(b, k, cover.firstIndex, b.indices.size(), false);
         }
         else if (occluder && k < occluder->batch)
-        {
-            AddRange(b, k, 0, b.indices.size(), false);
-            if (!m_ranges.empty() && m_ranges.back().batch == k) m_ranges.back().beneath = true;
-        }
+            AddRange(b, k, 0, b.indices.size(), false, true);
         else if (occluder && k == occluder->batch && occluder->firstIndex > 0)
         {
-            AddRange(b, k, 0, occluder->firstIndex, false);
-            if (!m_ranges.empty() && m_ranges.back().batch == k) m_ranges.back().beneath = true;
+            AddRange(b, k, 0, occluder->firstIndex, false, true);
             AddRange(b, k, occluder->firstIndex, b.indices.size(), false);
         }
         else
@@ -155,7 +151,7 @@ bool GlUiPass::PlainOnTop(const UiDrawData& data, const UiCover& cover)
            v[3].color == v[0].color;
 }
 
-void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden)
+void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath)
 {
     // Indices past the batch's vertices would read outside its range: drop those triangles.
     const uint32_t nv = uint32_t(b.vertices.size());
@@ -187,7 +183,7 @@ void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool
                 b.vertices.data(), b.vertices.size(), m_indices.data() + first, m_indices.size() - first,
                 Vec2(float(b.texture->Width()), float(b.texture->Height()))) <= TexelScale::kMagnified;
     m_ranges.push_back(
-        {k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden, false, topLevel});
+        {k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden, beneath, topLevel});
     m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
 }
 

@@ -46,7 +46,7 @@ private:
     /// Is the cover one opaque colour with nothing drawn over it?
     static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);
     /// Adds the triangles `from` to `to` of batch `k` (`b`) to this frame's ranges.
-    void AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden);
+    void AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath = false);
     void Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats);
     GlPrograms& m_programs;
     GlState& m_state;

@@ -16,6 +16,13 @@ float Stretch(Vec2 du, Vec2 dv)
     const float det = du.x * dv.y - du.y * dv.x;
     return std::sqrt(0.5f * (sum + std::sqrt(std::max(0.0f, sum * sum - 4 * det * det))));
 }
+
+/// The screen gradient (d/dx, d/dy) of a value linear over a triangle with edges `e1` and `e2`
+/// (twice its signed area `area2`) that changes by `d1` along e1 and by `d2` along e2.
+Vec2 Gradient(Vec2 e1, Vec2 e2, float area2, float d1, float d2)
+{
+    return Vec2(d1 * e2.y - d2 * e1.y, d2 * e1.x - d1 * e2.x) / area2;
+}
 } // namespace
 
 namespace TexelScale
@@ -54,10 +61,7 @@ float MostTexelsPerPixel(const Mesh& mesh, int submesh, const Mat4& model, const
         // Perspective-correct texels are A / B, where A (texels / w) and B (1 / w) are linear on
         // screen; so d(texels)/dx = (dA/dx - texels * dB/dx) * w at each corner.
         auto gradient = [&](float f0, float f1, float f2)
-        {
-            const float d1 = f1 - f0, d2 = f2 - f0;
-            return Vec2(d1 * e2.y - d2 * e1.y, d2 * e1.x - d1 * e2.x) / area2;
-        };
+        { return Gradient(e1, e2, area2, f1 - f0, f2 - f0); };
         const Vec2 dB = gradient(1 / w[0], 1 / w[1], 1 / w[2]);
         const Vec2 dAu = gradient(q[0].x / w[0], q[1].x / w[1], q[2].x / w[2]);
         const Vec2 dAv = gradient(q[0].y / w[0], q[1].y / w[1], q[2].y / w[2]);
@@ -88,8 +92,7 @@ float MostTexelsPerPixel(const UiVertex* vertices, size_t vertexCount, const uin
         // The uv is linear on the screen: one gradient for the whole triangle.
         const Vec2 q0 = vertices[a].uv * texels, d1 = vertices[b].uv * texels - q0,
                    d2 = vertices[c].uv * texels - q0;
-        const Vec2 du = Vec2(d1.x * e2.y - d2.x * e1.y, d2.x * e1.x - d1.x * e2.x) / area2;
-        const Vec2 dv = Vec2(d1.y * e2.y - d2.y * e1.y, d2.y * e1.x - d1.y * e2.x) / area2;
+        const Vec2 du = Gradient(e1, e2, area2, d1.x, d2.x), dv = Gradient(e1, e2, area2, d1.y, d2.y);
         const float stretch = Stretch(du, dv);
         if (!std::isfinite(stretch)) return kInf;
         most = std::max(most, stretch);
