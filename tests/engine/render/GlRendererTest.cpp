@@ -647,10 +647,11 @@ void GlRendererTest::CheckPartialRedraws(const char* groundShader)
 TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
 {
     // The still scene under a moving UI square comes back from a kept picture of it on a
-    // software rasteriser; every frame must read back as the same frame drawn whole.
+    // software rasteriser; every frame must read back as the same frame drawn whole, also after
+    // the scene moved once in between (the kept picture is then out of date).
     gl->SetShadowStyle(ShadowStyle::Soft);
     AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
-    AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
+    MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
     StaticUi ui;
     auto square = [&ui](float x, float y)
     {
@@ -668,13 +669,16 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
         return px;
     };
     engine.SetUiDrawSource(&ui);
-    const Vec2 path[] = {{2, 2},   {6, 9},   {11, 17}, {17, 24}, {24, 30},
-                         {31, 37}, {24, 30}, {17, 24}, {40, 50}};
+    // Over the caster, which has moved when the square comes back over it.
+    const Vec2 path[] = {{2, 2},   {6, 9},   {11, 17}, {17, 24}, {24, 30}, {27, 27},
+                         {31, 37}, {27, 28}, {28, 27}, {27, 27}, {40, 50}};
+    auto casterAt = [](size_t i) { return Vec3(i < 7 ? 0.0f : 0.3f, 0, 0); }; // it moves at frame 7
     std::vector<std::vector<uint8_t>> parts;
     long long kept = 0;
-    for (const Vec2& p : path)
+    for (size_t i = 0; i < std::size(path); ++i)
     {
-        square(p.x, p.y);
+        square(path[i].x, path[i].y);
+        caster->GetTransform().SetPosition(casterAt(i));
         Step();
         parts.push_back(frame());
         kept += gl->LastStats().keptPixels;
@@ -682,6 +686,7 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
     for (size_t i = 0; i < std::size(path); ++i)
     {
         square(path[i].x, path[i].y);
+        caster->GetTransform().SetPosition(casterAt(i));
         gl->RequestRedraw();
         Step();
         EXPECT_EQ(gl->LastStats().keptPixels, 0) << "a whole redraw draws the scene";

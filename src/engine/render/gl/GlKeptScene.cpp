@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <cstddef>
+
 #include <algorithm>
 
 void KeptCells::Reset(int width, int height)
@@ -79,6 +81,7 @@ GlKeptScene::~GlKeptScene()
 
 void GlKeptScene::Free()
 {
+    if (m_stream.vao) m_stream.Destroy();
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
     if (m_color) glDeleteTextures(1, &m_color);
     if (m_depth) glDeleteRenderbuffers(1, &m_depth);
@@ -120,12 +123,49 @@ bool GlKeptScene::Ensure(int width, int height)
     return true;
 }
 
-void GlKeptScene::CopyTo(GLuint to, const std::vector<PixelArea>& areas) const
+void GlKeptScene::DrawInto(const std::vector<PixelArea>& areas, GlPrograms& programs, GlState& state)
 {
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    // A quad of the picture's texels a pixel each, unblended: the same bytes as a copy, drawn
+    // with the frame's own draws (a blit flushes the rasteriser and costs more than the scene).
+    m_vertices.clear();
+    m_indices.clear();
+    const Vec2 size{float(m_width), float(m_height)};
+    const Rgba white{1, 1, 1, 1};
     for (const PixelArea& a : areas)
-        glBlitFramebuffer(a.x0, a.y0, a.x1, a.y1, a.x0, a.y0, a.x1, a.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, to);
+    {
+        const auto first = uint32_t(m_vertices.size());
+        for (const Vec2 p : {Vec2(float(a.x0), float(a.y0)), Vec2(float(a.x0), float(a.y1)),
+                             Vec2(float(a.x1), float(a.y1)), Vec2(float(a.x1), float(a.y0))})
+            m_vertices.push_back({p, p / size, white});
+        m_indices.insert(m_indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    if (m_indices.empty()) return;
+    if (!m_stream.vao)
+    {
+        m_stream.Create();
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              GlOffset(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), GlOffset(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              GlOffset(offsetof(UiVertex, color)));
+    }
+    m_stream.Upload(m_vertices.data(), m_vertices.size() * sizeof(UiVertex), m_indices.data(),
+                    m_indices.size() * sizeof(uint32_t));
+    glViewport(0, 0, m_width, m_height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    state.SetBlend(Blend::Opaque);
+    const GlProgram& p = programs[kUi];
+    state.Use(p);
+    glUniform2f(p.screenSize, size.x, size.y);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_color);
+    glBindSampler(1, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
 }

@@ -5,6 +5,9 @@
 // software rasteriser that was most of such a frame's cost. The picture is filled in lazily, in
 // the cells a frame needs and has not kept yet, and forgotten whenever the scene changes.
 #include "engine/render/gl/FrameDamage.h"
+#include "engine/render/gl/GlPrograms.h"
+#include "engine/render/gl/GlResources.h"
+#include "engine/ui/UiDrawData.h"
 
 #include <epoxy/gl.h>
 
@@ -47,8 +50,8 @@ public:
     /// frame buffer cannot be made (the frame then draws the scene itself).
     bool Ensure(int width, int height);
     GLuint Fbo() const { return m_fbo; }
-    /// Copies `areas` of the picture into the frame buffer `to` (same size, no scissor).
-    void CopyTo(GLuint to, const std::vector<PixelArea>& areas) const;
+    /// Draws `areas` of the picture into the bound frame buffer (of the same size), as they are.
+    void DrawInto(const std::vector<PixelArea>& areas, GlPrograms& programs, GlState& state);
     KeptCells cells;
 
 private:
@@ -56,4 +59,7 @@ private:
     int m_width = 0, m_height = 0;
     bool m_failed = false;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
+    GlStream m_stream;
+    std::vector<UiVertex> m_vertices;
+    std::vector<uint32_t> m_indices;
 };

@@ -777,7 +777,7 @@ struct GlRenderer::Impl
         // still board), the scene under it is copied back from a kept picture of it; what that
         // lacks yet is drawn into it first, in whole cells.
         const bool fromKept = software && uiOnlyFrames >= 2 && !cover.found && !occluder.found &&
-                              target->Samples() <= 1 && kept.Ensure(w, h);
+                              target->Samples() <= 1 && programs[kUi].id != 0 && kept.Ensure(w, h);
         if (fromKept)
         {
             keptMissing = kept.cells.Missing(areas);
@@ -790,7 +790,8 @@ struct GlRenderer::Impl
                 std::swap(areas, keptMissing);
                 kept.cells.Keep(keptMissing);
             }
-            kept.CopyTo(target->DrawFbo(), areas);
+            glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
+            kept.DrawInto(areas, programs, state);
             for (const PixelArea& a : areas)
                 stats.keptPixels += a.Pixels();
             glViewport(0, 0, w, h);
