@@ -445,6 +445,30 @@ TEST_F(GlRendererTest, ProgramsAreCompiledBehindTheOverlayAStepAtATimeNotBeforeT
     engine.SetUiDrawSource(nullptr);
 }
 
+TEST_F(GlRendererTest, AProgramTheDriverRefusesIsNamedOnceAndItsDrawsStayBlank)
+{
+    EXPECT_TRUE(gl->ProgramFailure().empty());
+    ASSERT_TRUE(gl->Programs().ReplaceSources(kUnlit,
+                                              "#version 330 core\nvoid main() { gl_Position = vec4(0); }\n",
+                                              "#version 330 core\nthis is not a shader;\n"));
+    AddQuad("unlit", Rgba(1, 0, 0));
+    AddQuad("lit", Rgba(0.8f, 0.6f, 0.4f), 0.5f, -1, "Standard");
+    Log::Capture log;
+    Step();
+    Step();
+    EXPECT_THAT(gl->ProgramFailure(), testing::StartsWith("the unlit program: "));
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(gl->ReadFrame(px, w, h));
+    int red = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        red += px[i] > 200 && px[i + 1] < 50 ? 1 : 0;
+    EXPECT_EQ(red, 0) << "the refused program draws nothing";
+    EXPECT_GT(At(kSize / 2, kSize / 2).r, 60) << "the others still draw";
+    EXPECT_EQ(log.Count(LogLevel::Error, "unlit program"), 1) << "said once, not every frame";
+    EXPECT_FALSE(gl->Programs().ReplaceSources(kUnlit, "", "")) << "built already";
+}
+
 TEST_F(GlRendererTest, DropShadowsComeFromTheStandInAndFollowTurnsWithinFourFrames)
 {
     gl->SetShadowStyle(ShadowStyle::Soft);

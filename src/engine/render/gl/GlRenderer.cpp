@@ -851,6 +851,14 @@ void GlRenderer::SetWarmUpSteps(int stepsPerFrame)
 {
     m->warmStepsPerFrame = std::max(0, stepsPerFrame);
 }
+GlPrograms& GlRenderer::Programs()
+{
+    return m->programs;
+}
+const std::string& GlRenderer::ProgramFailure() const
+{
+    return m->programs.Failure();
+}
 int GlRenderer::ProgramsBuilt() const
 {
     int n = 0;
