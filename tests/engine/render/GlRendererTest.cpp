@@ -601,6 +601,29 @@ TEST_F(GlRendererTest, AMatteGroundShowsEachShadowWhereItFallsAndChangesNothingE
     EXPECT_EQ(changed, 0) << "outside the second caster and its shadow the frame is as with the first alone";
 }
 
+TEST_F(GlRendererTest, TheMatteGroundLiesUnderWhatIsDrawnOnItEvenWhenItIsNearer)
+{
+    // The opaque things are drawn before the ground (it fills only what they left), the blended
+    // ones after it: the picture is that of the ground drawn first, under them all.
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
+    MeshRenderer* behind = AddQuad("behind", Rgba(1, 0, 0), 0.3f, 2);
+    MeshRenderer* glass = AddQuad("glass", Rgba(0, 1, 0, 0.5f), 0.3f, 0);
+    auto centre = [&](bool showBehind, bool showGlass)
+    {
+        behind->SetEnabled(showBehind);
+        glass->SetEnabled(showGlass);
+        Step();
+        return At(kSize / 2, kSize / 2);
+    };
+    const Pixel bare = centre(false, false);
+    EXPECT_THAT(centre(true, false), IsRgb(255, 0, 0)) << "an opaque quad beyond the ground still shows";
+    EXPECT_THAT(centre(false, true), IsRgb(bare.r / 2, bare.g / 2 + 128, bare.b / 2))
+        << "a blended quad blends over the ground";
+    EXPECT_THAT(centre(true, true), IsRgb(128, 128, 0)) << "and over an opaque quad that hides it";
+    EXPECT_THAT(centre(false, false), IsRgb(bare.r, bare.g, bare.b));
+}
+
 TEST_F(GlRendererTest, PartialRedrawsShowWhatAWholeRedrawWould)
 {
     for (const char* ground : {"Standard", "Matte"})
