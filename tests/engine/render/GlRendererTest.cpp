@@ -690,3 +690,54 @@ void GlRendererTest::CheckPartialRedraws(const char* groundShader)
     SceneObject::DestroyImmediate(&ground->Object());
     SceneObject::DestroyImmediate(&caster->Object());
 }
+
+TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
+{
+    // The still scene under a moving UI square comes back from a kept picture of it on a
+    // software rasteriser; every frame must read back as the same frame drawn whole.
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
+    AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
+    StaticUi ui;
+    auto square = [&ui](float x, float y)
+    {
+        ui.data.batches.assign(1, UiBatch{});
+        UiBatch& b = ui.data.batches[0];
+        for (Vec2 p : {Vec2(x, y), Vec2(x, y + 10), Vec2(x + 10, y + 10), Vec2(x + 10, y)})
+            b.vertices.push_back({p, Vec2(0), Rgba(0, 1, 0, 0.7f)});
+        b.indices = {0, 1, 2, 0, 2, 3};
+    };
+    auto frame = [this]
+    {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        return px;
+    };
+    engine.SetUiDrawSource(&ui);
+    const Vec2 path[] = {{2, 2},   {6, 9},   {11, 17}, {17, 24}, {24, 30},
+                         {31, 37}, {24, 30}, {17, 24}, {40, 50}};
+    std::vector<std::vector<uint8_t>> parts;
+    long long kept = 0;
+    for (const Vec2& p : path)
+    {
+        square(p.x, p.y);
+        Step();
+        parts.push_back(frame());
+        kept += gl->LastStats().keptPixels;
+    }
+    for (size_t i = 0; i < std::size(path); ++i)
+    {
+        square(path[i].x, path[i].y);
+        gl->RequestRedraw();
+        Step();
+        EXPECT_EQ(gl->LastStats().keptPixels, 0) << "a whole redraw draws the scene";
+        EXPECT_TRUE(frame() == parts[i])
+            << "frame " << i << " drawn over the kept scene differs from the whole";
+    }
+    if (gl->Software())
+    {
+        EXPECT_GT(kept, 0) << "frames that change only the UI copy the scene back";
+    }
+    engine.SetUiDrawSource(nullptr);
+}

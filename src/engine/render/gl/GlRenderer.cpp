@@ -9,6 +9,7 @@
 #include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/GlFrameTarget.h"
+#include "engine/render/gl/GlKeptScene.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
@@ -80,7 +81,10 @@ struct GlRenderer::Impl
     std::optional<GlUiPass> ui;
     UiOccluderFinder occluders;
     std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
-    int shadowSize = 1536;          // until the shadows exist
+    GlKeptScene kept;               // the still scene without the UI (software rasteriser)
+    std::vector<PixelArea> keptMissing;
+    int uiOnlyFrames = 0;  // frames in a row in which nothing but the UI changed
+    int shadowSize = 1536; // until the shadows exist
 
     GlStream particles;
     std::vector<ParticleVertex> particleVerts;
@@ -747,6 +751,8 @@ struct GlRenderer::Impl
             damage.Whole();
         NameWhatIsDrawn(cameras, uiData);
         areas = damage.End();
+        uiOnlyFrames = damage.SceneChanged() ? 0 : uiOnlyFrames + 1;
+        if (damage.SceneChanged()) kept.cells.Forget();
         if (areas.empty())
         {
             stats.skipped = true; // what changed is not in sight
@@ -775,25 +781,52 @@ struct GlRenderer::Impl
                 AddOutside(beneath, a, {occluder.box});
         if (occluder.found) std::swap(areas, beneath); // the scene is drawn into `areas`
 
-        glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
-        glViewport(0, 0, w, h);
-        glDisable(GL_SCISSOR_TEST);
-        state.SetDepthWrite(true);
         // The first camera usually clears the whole frame itself; clearing before it too would
         // fill every pixel twice (a real cost on a software rasteriser).
         const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
                                     cameras[0]->viewport == Rect{0, 0, 1, 1};
-        if (!firstClearsAll && !cover.found)
+        auto beginScene = [&](GLuint fbo)
         {
-            glClearColor(0, 0, 0, 1);
-            glEnable(GL_SCISSOR_TEST);
-            for (const PixelArea& a : areas)
-            {
-                glScissor(a.x0, a.y0, a.Width(), a.Height());
-                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
-            }
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glViewport(0, 0, w, h);
             glDisable(GL_SCISSOR_TEST);
+            state.SetDepthWrite(true);
+            if (!firstClearsAll && !cover.found)
+            {
+                glClearColor(0, 0, 0, 1);
+                glEnable(GL_SCISSOR_TEST);
+                for (const PixelArea& a : areas)
+                {
+                    glScissor(a.x0, a.y0, a.Width(), a.Height());
+                    glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
+                }
+                glDisable(GL_SCISSOR_TEST);
+            }
+        };
+        // From the second frame in a row that changes only the UI (the swipe hint moving over the
+        // still board), the scene under it is copied back from a kept picture of it; what that
+        // lacks yet is drawn into it first, in whole cells.
+        const bool fromKept = software && uiOnlyFrames >= 2 && !cover.found && !occluder.found &&
+                              target->Samples() <= 1 && kept.Ensure(w, h);
+        if (fromKept)
+        {
+            keptMissing = kept.cells.Missing(areas);
+            if (!keptMissing.empty())
+            {
+                std::swap(areas, keptMissing); // the cameras draw `areas`
+                beginScene(kept.Fbo());
+                for (Camera* c : cameras)
+                    RenderCamera(engine, *c);
+                std::swap(areas, keptMissing);
+                kept.cells.Keep(keptMissing);
+            }
+            kept.CopyTo(target->DrawFbo(), areas);
+            for (const PixelArea& a : areas)
+                stats.keptPixels += a.Pixels();
+            glViewport(0, 0, w, h);
         }
+        else
+            beginScene(target->DrawFbo());
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         warmPixels.clear();
         // The UI pass asks before each step of its warm-up.
@@ -803,7 +836,7 @@ struct GlRenderer::Impl
             warmedThisFrame = true;
             return true;
         };
-        if (!cover.found || warmScene)
+        if ((!cover.found || warmScene) && !fromKept)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
         if (occluder.found) std::swap(areas, beneath);
