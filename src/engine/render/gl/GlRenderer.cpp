@@ -250,9 +250,10 @@ struct GlRenderer::Impl
     }
 
     /// Under soft drop shadows a matte, opaque receiver that casts none is the ground the other
-    /// things lie on (the board): it is drawn first, without a depth test (which on a software
-    /// rasteriser costs as much as its shading), and everything else over it. It reads the shadow
-    /// mask only where a drop shadow may fall; elsewhere a pixel costs one texture tap.
+    /// things lie on (the board): it shows under everything else, as if drawn first, but is drawn
+    /// after the opaque things so that only the pixels they left are shaded (see DrawGround). It
+    /// reads the shadow mask only where a drop shadow may fall; elsewhere a pixel costs one
+    /// texture tap.
     bool IsGround(const DrawItem& it)
     {
         if (!shadow.soft || it.particles || it.material->IsTransparent()) return false;
@@ -307,7 +308,13 @@ struct GlRenderer::Impl
                 if (const PixelArea in = b.Intersect(area); !in.Empty()) shadedParts.push_back(in);
             AddOutside(plainParts, area, shadedParts);
         }
-        glDisable(GL_DEPTH_TEST);
+        // The opaque things on the ground are drawn before it: at the far plane, not writing depth,
+        // it passes only where none of them was drawn, so a pixel hidden under a piece is not
+        // shaded twice (a software rasteriser skips a block whose depth test fails), and it shows
+        // exactly where it showed when drawn first, under them all.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthRange(1.0, 1.0);
         // Seen no smaller than its texels (a large window) the ground reads only the top level of
         // its texture: the same picture, without a mip level worked out for every pixel. The
         // warm-up draws it both ways.
@@ -345,8 +352,8 @@ struct GlRenderer::Impl
                     for (const MaterialUniform& u : programs[program].material)
                         if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
         groundTopLevel = false;
+        glDepthRange(0.0, 1.0);
         glScissor(area.x0, area.y0, area.Width(), area.Height());
-        glEnable(GL_DEPTH_TEST);
     }
 
     /// Does every pixel of `it` span at most about one texel of its main texture (one with a mip
@@ -361,6 +368,17 @@ struct GlRenderer::Impl
                                               view.pixels, Vec2(float(tex->Width()), float(tex->Height())),
                                               Vec4(st.r, st.g, st.b, st.a),
                                               !it.mirrored) <= TexelScale::kMagnified;
+    }
+
+    /// How many items at the head of `list` are drawn opaque, writing depth, whatever lies under
+    /// them.
+    size_t OpaqueHead(const std::vector<DrawItem>& list)
+    {
+        size_t n = 0;
+        while (n < list.size() && !list[n].particles && !list[n].material->IsTransparent() &&
+               !programs.LookOf(*list[n].material).additive)
+            ++n;
+        return n;
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -382,7 +400,7 @@ struct GlRenderer::Impl
         GlProgram& p = programs[program];
         const bool transparent = mat.IsTransparent();
         state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
-        state.SetDepthWrite(!transparent);
+        state.SetDepthWrite(!transparent && groundProgram < 0); // the ground leaves depth alone
 
         if (it.particles)
         {
@@ -541,12 +559,24 @@ struct GlRenderer::Impl
                 onGround.clear();
                 for (const DrawItem& it : *drawn)
                     (IsGround(it) ? grounds : onGround).push_back(it);
-                if (!grounds.empty() && (!warmUp || MayWarmUp()))
+                if (!grounds.empty())
                 {
-                    DrawGround(s, view);
-                    warmedThisFrame = warmedThisFrame || warmUp;
+                    // The opaque run at the head of the list, then the ground under it, then
+                    // the rest (blended, additive, particles) over both, in their order.
+                    const size_t opaque = OpaqueHead(onGround);
+                    for (size_t i = 0; i < opaque && (!warmUp || MayWarmUp());)
+                    {
+                        i += DrawItemsAt(onGround, i, view);
+                        warmedThisFrame = warmedThisFrame || warmUp;
+                    }
+                    if (!warmUp || MayWarmUp())
+                    {
+                        DrawGround(s, view);
+                        warmedThisFrame = warmedThisFrame || warmUp;
+                    }
+                    onGround.erase(onGround.begin(), onGround.begin() + std::ptrdiff_t(opaque));
+                    drawn = &onGround;
                 }
-                if (!grounds.empty()) drawn = &onGround;
             }
             for (size_t i = 0; i < drawn->size() && (!warmUp || MayWarmUp());)
             {
@@ -884,6 +914,14 @@ void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
 void GlRenderer::SetWarmUpSteps(int stepsPerFrame)
 {
     m->warmStepsPerFrame = std::max(0, stepsPerFrame);
+}
+GlPrograms& GlRenderer::Programs()
+{
+    return m->programs;
+}
+const std::string& GlRenderer::ProgramFailure() const
+{
+    return m->programs.Failure();
 }
 int GlRenderer::ProgramsBuilt() const
 {
