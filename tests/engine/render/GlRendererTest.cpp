@@ -406,7 +406,8 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(0.5f);
     Step();
-    EXPECT_EQ(gl->LastStats().drawCalls, 2);
+    // Half lifted it is a fade: mixed into the scene's own draw, not drawn over it.
+    EXPECT_EQ(gl->LastStats().drawCalls, 1);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(153, 25, 25));
     engine.SetUiDrawSource(nullptr);
 }
@@ -642,4 +643,62 @@ void GlRendererTest::CheckPartialRedraws(const char* groundShader)
     engine.SetUiDrawSource(nullptr);
     SceneObject::DestroyImmediate(&ground->Object());
     SceneObject::DestroyImmediate(&caster->Object());
+}
+
+TEST_F(GlRendererTest, AWholeFrameFadeMixedIntoTheDrawsBeneathLooksLikeItsOwnPass)
+{
+    // Lit (its highlight over white: clamped before the fade), a glass over it, translucent UI
+    // beneath, between and above two fades.
+    AddQuad("lit", Rgba(0.9f, 0.6f, 0.3f), 10, 1, "Standard");
+    AddQuad("glass", Rgba(0.1f, 0.9f, 0.2f, 0.35f), 0.5f, 0);
+    StaticUi ui;
+    auto quad = [&ui](Vec2 lo, Vec2 hi, Rgba c)
+    {
+        UiBatch& b = ui.data.batches.emplace_back();
+        b.vertices = {{lo, {0, 0}, c}, {{lo.x, hi.y}, {0, 1}, c}, {hi, {1, 1}, c}, {{hi.x, lo.y}, {1, 0}, c}};
+        b.indices = {0, 1, 2, 0, 2, 3};
+    };
+    engine.SetUiDrawSource(&ui);
+    auto frame = [this](bool fold)
+    {
+        gl->SetFoldFades(fold);
+        gl->RequestRedraw();
+        Step();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        return std::pair{px, gl->LastStats().drawCalls};
+    };
+    const float s = float(kSize);
+    Step(); // the drop shadows' first drawing
+    for (float fade : {0.9f, 0.6f, 0.25f})
+    {
+        SCOPED_TRACE(testing::Message() << "fade " << fade);
+        ui.data.batches.clear();
+        quad({6, 6}, {40, 44}, Rgba(0.2f, 0.4f, 1.0f, 0.45f));
+        quad({-1, -1}, {s + 1, s + 1}, Rgba(0, 0, 0, 0.5f)); // a window's backdrop
+        quad({24, 20}, {60, 58}, Rgba(1.0f, 0.9f, 0.8f, 0.7f));
+        quad({-20, -20}, {s + 20, s + 20}, Rgba(0.04f, 0.03f, 0.05f, fade)); // the start-up shade
+        quad({0, 0}, {12, 12}, Rgba(0.0f, 1.0f, 0.0f, 0.5f));
+        const auto [folded, foldedDraws] = frame(true);
+        const auto [drawn, drawnDraws] = frame(false);
+        EXPECT_EQ(foldedDraws, drawnDraws - 2) << "the two fades are no draws of their own";
+        // Over the scene alone (the top rows) a level of rounding at most. Under translucent UI
+        // each 8-bit blend rounds on its own, the one with the fade mixed in and the one without
+        // it alike: a few levels there.
+        int worst = 0, worstOverScene = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const int d = std::abs(int(folded[i]) - int(drawn[i]));
+            worst = std::max(worst, d);
+            if (i / 4 / size_t(kSize) >= 58) worstOverScene = std::max(worstOverScene, d);
+        }
+        EXPECT_LE(worstOverScene, 1);
+        EXPECT_LE(worst, 3);
+    }
+    // An additive draw adds to a pixel that stops at white before the fade: such a frame draws
+    // its fades as they are.
+    AddQuad("glow", Rgba(1, 1, 1, 0.5f), 10, 0.5f, "Particles/Additive");
+    EXPECT_EQ(frame(true).second, frame(false).second);
+    engine.SetUiDrawSource(nullptr);
 }
