@@ -393,6 +393,7 @@ int main(int argc, char** argv)
     const bool fixedStep = opt.headless || !opt.screenshot.empty();
     const float fixedDt = 1.0f / 60.0f;
     double firstFrame = -1;
+    bool programRefused = false; // a program the driver refused: said once, and the run ends with 1
     Clock::time_point last = Clock::now(), deadline = last;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame)
     {
@@ -434,6 +435,18 @@ int main(int argc, char** argv)
                          engine.LastRenderSeconds() * 1e3, gl && !gl->LastStats().skipped ? 1 : 0,
                          gl ? (long long)gl->LastStats().pixels : 0LL);
         if (GameSessionFinished() || EditorSessionFinished()) break;
+        if (gl && !programRefused && !gl->ProgramFailure().empty())
+        {
+            // Only a broken graphics driver gets here (the game's programs are its own). What the
+            // program draws stays blank; the player is told, and may go on (an editor saves its work).
+            programRefused = true;
+            const std::string why =
+                Cat("The graphics driver cannot build ", gl->ProgramFailure(),
+                    "\n\nWhat it draws stays blank. Updating the graphics driver may help.");
+            std::fprintf(stderr, "joinwright: %s\n", why.c_str());
+            if (opt.frames < 0 && opt.seconds < 0 && !opt.autoplay && opt.screenshot.empty())
+                window->ShowError("Joinwright cannot draw everything", why);
+        }
         if (frame == 300) Texture2D::DropPrefetched(); // what start-up has not asked for by now
         if (window)
         {
@@ -489,6 +502,7 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    if (programRefused) status = 1;
     if (const std::string why = EditorSessionFailure(); !why.empty())
     {
         std::fprintf(stderr, "joinwright: the built-in designer stopped short: %s\n", why.c_str());

@@ -226,6 +226,12 @@ std::string SdlWindow::DriverName() const
     return r ? reinterpret_cast<const char*>(r) : "unknown";
 }
 
+void SdlWindow::ShowError(const std::string& title, const std::string& text)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), m_window) != 0)
+        Log::Warning(Cat("Window: cannot show the error box '", title, "': ", SDL_GetError()));
+}
+
 void SdlWindow::SyncScreen(Engine& engine)
 {
     Vec2i s = DrawableSize();

@@ -75,6 +75,8 @@ public:
     static std::vector<WindowRect> UsableDisplays();
     /// The GL driver's name ("llvmpipe (LLVM ...)").
     std::string DriverName() const;
+    /// Shows the system's error box over the window until the player closes it.
+    void ShowError(const std::string& title, const std::string& text);
     /// Copies the window's drawable size into the engine's screen facts (and refits).
     void SyncScreen(Engine& engine);
 

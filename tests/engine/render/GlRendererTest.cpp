@@ -446,6 +446,30 @@ TEST_F(GlRendererTest, ProgramsAreCompiledBehindTheOverlayAStepAtATimeNotBeforeT
     engine.SetUiDrawSource(nullptr);
 }
 
+TEST_F(GlRendererTest, AProgramTheDriverRefusesIsNamedOnceAndItsDrawsStayBlank)
+{
+    EXPECT_TRUE(gl->ProgramFailure().empty());
+    ASSERT_TRUE(gl->Programs().ReplaceSources(kUnlit,
+                                              "#version 330 core\nvoid main() { gl_Position = vec4(0); }\n",
+                                              "#version 330 core\nthis is not a shader;\n"));
+    AddQuad("unlit", Rgba(1, 0, 0));
+    AddQuad("lit", Rgba(0.8f, 0.6f, 0.4f), 0.5f, -1, "Standard");
+    Log::Capture log;
+    Step();
+    Step();
+    EXPECT_THAT(gl->ProgramFailure(), testing::StartsWith("the unlit program: "));
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(gl->ReadFrame(px, w, h));
+    int red = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        red += px[i] > 200 && px[i + 1] < 50 ? 1 : 0;
+    EXPECT_EQ(red, 0) << "the refused program draws nothing";
+    EXPECT_GT(At(kSize / 2, kSize / 2).r, 60) << "the others still draw";
+    EXPECT_EQ(log.Count(LogLevel::Error, "unlit program"), 1) << "said once, not every frame";
+    EXPECT_FALSE(gl->Programs().ReplaceSources(kUnlit, "", "")) << "built already";
+}
+
 TEST_F(GlRendererTest, DropShadowsComeFromTheStandInAndFollowTurnsWithinFourFrames)
 {
     gl->SetShadowStyle(ShadowStyle::Soft);
@@ -578,6 +602,29 @@ TEST_F(GlRendererTest, AMatteGroundShowsEachShadowWhereItFallsAndChangesNothingE
     EXPECT_EQ(changed, 0) << "outside the second caster and its shadow the frame is as with the first alone";
 }
 
+TEST_F(GlRendererTest, TheMatteGroundLiesUnderWhatIsDrawnOnItEvenWhenItIsNearer)
+{
+    // The opaque things are drawn before the ground (it fills only what they left), the blended
+    // ones after it: the picture is that of the ground drawn first, under them all.
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
+    MeshRenderer* behind = AddQuad("behind", Rgba(1, 0, 0), 0.3f, 2);
+    MeshRenderer* glass = AddQuad("glass", Rgba(0, 1, 0, 0.5f), 0.3f, 0);
+    auto centre = [&](bool showBehind, bool showGlass)
+    {
+        behind->SetEnabled(showBehind);
+        glass->SetEnabled(showGlass);
+        Step();
+        return At(kSize / 2, kSize / 2);
+    };
+    const Pixel bare = centre(false, false);
+    EXPECT_THAT(centre(true, false), IsRgb(255, 0, 0)) << "an opaque quad beyond the ground still shows";
+    EXPECT_THAT(centre(false, true), IsRgb(bare.r / 2, bare.g / 2 + 128, bare.b / 2))
+        << "a blended quad blends over the ground";
+    EXPECT_THAT(centre(true, true), IsRgb(128, 128, 0)) << "and over an opaque quad that hides it";
+    EXPECT_THAT(centre(false, false), IsRgb(bare.r, bare.g, bare.b));
+}
+
 TEST_F(GlRendererTest, PartialRedrawsShowWhatAWholeRedrawWould)
 {
     for (const char* ground : {"Standard", "Matte"})
@@ -700,5 +747,56 @@ TEST_F(GlRendererTest, AWholeFrameFadeMixedIntoTheDrawsBeneathLooksLikeItsOwnPas
     // its fades as they are.
     AddQuad("glow", Rgba(1, 1, 1, 0.5f), 10, 0.5f, "Particles/Additive");
     EXPECT_EQ(frame(true).second, frame(false).second);
+    engine.SetUiDrawSource(nullptr);
+}
+
+TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
+{
+    // The still scene under a moving UI square comes back from a kept picture of it on a
+    // software rasteriser; every frame must read back as the same frame drawn whole.
+    gl->SetShadowStyle(ShadowStyle::Soft);
+    AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
+    AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
+    StaticUi ui;
+    auto square = [&ui](float x, float y)
+    {
+        ui.data.batches.assign(1, UiBatch{});
+        UiBatch& b = ui.data.batches[0];
+        for (Vec2 p : {Vec2(x, y), Vec2(x, y + 10), Vec2(x + 10, y + 10), Vec2(x + 10, y)})
+            b.vertices.push_back({p, Vec2(0), Rgba(0, 1, 0, 0.7f)});
+        b.indices = {0, 1, 2, 0, 2, 3};
+    };
+    auto frame = [this]
+    {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        return px;
+    };
+    engine.SetUiDrawSource(&ui);
+    const Vec2 path[] = {{2, 2},   {6, 9},   {11, 17}, {17, 24}, {24, 30},
+                         {31, 37}, {24, 30}, {17, 24}, {40, 50}};
+    std::vector<std::vector<uint8_t>> parts;
+    long long kept = 0;
+    for (const Vec2& p : path)
+    {
+        square(p.x, p.y);
+        Step();
+        parts.push_back(frame());
+        kept += gl->LastStats().keptPixels;
+    }
+    for (size_t i = 0; i < std::size(path); ++i)
+    {
+        square(path[i].x, path[i].y);
+        gl->RequestRedraw();
+        Step();
+        EXPECT_EQ(gl->LastStats().keptPixels, 0) << "a whole redraw draws the scene";
+        EXPECT_TRUE(frame() == parts[i])
+            << "frame " << i << " drawn over the kept scene differs from the whole";
+    }
+    if (gl->Software())
+    {
+        EXPECT_GT(kept, 0) << "frames that change only the UI copy the scene back";
+    }
     engine.SetUiDrawSource(nullptr);
 }

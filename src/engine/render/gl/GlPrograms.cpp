@@ -4,6 +4,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/gl/GlShaders.h"
 
+#include <utility>
+
 namespace
 {
 /// `source` with "#define <define> 1" after its #version line.
@@ -182,12 +184,21 @@ void GlPrograms::BuildOne(int index)
     {
         Log::Error(Cat("Renderer: cannot build the ", m_sources[index].name,
                        " program (what it draws is not shown): ", error));
+        if (m_failure.empty()) m_failure = Cat("the ", m_sources[index].name, " program: ", error);
         if (m_programs[index].id) glDeleteProgram(m_programs[index].id);
         m_programs[index] = {};
     }
     glUseProgram(GLuint(bound));
     m_sources[index].vs = {};
     m_sources[index].fs = {};
+}
+
+bool GlPrograms::ReplaceSources(int index, std::string vs, std::string fs)
+{
+    if (m_tried[index]) return false;
+    m_sources[index].vs = std::move(vs);
+    m_sources[index].fs = std::move(fs);
+    return true;
 }
 
 bool GlPrograms::BuildNext()

@@ -99,6 +99,12 @@ public:
     bool BuildNext();
     /// Has `index` been built (or tried)?
     bool Built(int index) const { return m_tried[index]; }
+    /// The first program the driver refused and what it said ("the lit program: ..."); empty while
+    /// none has been.
+    const std::string& Failure() const { return m_failure; }
+    /// Gives `index` other sources, when it has not been built yet (false otherwise): how a test
+    /// shows what a driver that refuses a program does to the game.
+    bool ReplaceSources(int index, std::string vs, std::string fs);
     /// The look of a material's shader; an unknown shader is drawn as "Standard", with a warning
     /// the first time.
     const ShaderLook& LookOf(const Material& m);
@@ -117,6 +123,7 @@ private:
     GlProgram m_programs[kProgramCount];
     std::unordered_map<std::string, ShaderLook> m_looks;
     std::set<std::string> m_unknownShaders;
+    std::string m_failure;
 };
 
 enum class Blend : uint8_t

@@ -10,6 +10,7 @@
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/FrameFade.h"
 #include "engine/render/gl/GlFrameTarget.h"
+#include "engine/render/gl/GlKeptScene.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
@@ -83,7 +84,11 @@ struct GlRenderer::Impl
     std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
     FrameFade fades;                // this frame's whole-frame fades, folded into what lies beneath
     Fade sceneFade;                 // theirs over the clears and the cameras
+    Fade keptFade;                  // the one the kept scene was drawn with
     bool foldFades = true;
+    GlKeptScene kept; // the still scene without the UI (software rasteriser)
+    std::vector<PixelArea> keptMissing;
+    int uiOnlyFrames = 0;  // frames in a row in which nothing but the UI changed
     int shadowSize = 1536; // until the shadows exist
 
     GlStream particles;
@@ -251,9 +256,10 @@ struct GlRenderer::Impl
     }
 
     /// Under soft drop shadows a matte, opaque receiver that casts none is the ground the other
-    /// things lie on (the board): it is drawn first, without a depth test (which on a software
-    /// rasteriser costs as much as its shading), and everything else over it. It reads the shadow
-    /// mask only where a drop shadow may fall; elsewhere a pixel costs one texture tap.
+    /// things lie on (the board): it shows under everything else, as if drawn first, but is drawn
+    /// after the opaque things so that only the pixels they left are shaded (see DrawGround). It
+    /// reads the shadow mask only where a drop shadow may fall; elsewhere a pixel costs one
+    /// texture tap.
     bool IsGround(const DrawItem& it)
     {
         if (!shadow.soft || it.particles || it.material->IsTransparent()) return false;
@@ -308,7 +314,13 @@ struct GlRenderer::Impl
                 if (const PixelArea in = b.Intersect(area); !in.Empty()) shadedParts.push_back(in);
             AddOutside(plainParts, area, shadedParts);
         }
-        glDisable(GL_DEPTH_TEST);
+        // The opaque things on the ground are drawn before it: at the far plane, not writing depth,
+        // it passes only where none of them was drawn, so a pixel hidden under a piece is not
+        // shaded twice (a software rasteriser skips a block whose depth test fails), and it shows
+        // exactly where it showed when drawn first, under them all.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthRange(1.0, 1.0);
         // Seen no smaller than its texels (a large window) the ground reads only the top level of
         // its texture: the same picture, without a mip level worked out for every pixel. The
         // warm-up draws it both ways.
@@ -346,8 +358,8 @@ struct GlRenderer::Impl
                     for (const MaterialUniform& u : programs[program].material)
                         if (u.kind == UniformKind::Sampler) glBindSampler(GLuint(u.unit), 0);
         groundTopLevel = false;
+        glDepthRange(0.0, 1.0);
         glScissor(area.x0, area.y0, area.Width(), area.Height());
-        glEnable(GL_DEPTH_TEST);
     }
 
     /// Does every pixel of `it` span at most about one texel of its main texture (one with a mip
@@ -362,6 +374,17 @@ struct GlRenderer::Impl
                                               view.pixels, Vec2(float(tex->Width()), float(tex->Height())),
                                               Vec4(st.r, st.g, st.b, st.a),
                                               !it.mirrored) <= TexelScale::kMagnified;
+    }
+
+    /// How many items at the head of `list` are drawn opaque, writing depth, whatever lies under
+    /// them.
+    size_t OpaqueHead(const std::vector<DrawItem>& list)
+    {
+        size_t n = 0;
+        while (n < list.size() && !list[n].particles && !list[n].material->IsTransparent() &&
+               !programs.LookOf(*list[n].material).additive)
+            ++n;
+        return n;
     }
 
     /// Can items[j] join the instanced draw that items[i] starts?
@@ -383,7 +406,7 @@ struct GlRenderer::Impl
         GlProgram& p = programs[program];
         const bool transparent = mat.IsTransparent();
         state.SetBlend(look.additive ? Blend::Additive : (transparent ? Blend::Alpha : Blend::Opaque));
-        state.SetDepthWrite(!transparent);
+        state.SetDepthWrite(!transparent && groundProgram < 0); // the ground leaves depth alone
 
         if (it.particles)
         {
@@ -543,12 +566,24 @@ struct GlRenderer::Impl
                 onGround.clear();
                 for (const DrawItem& it : *drawn)
                     (IsGround(it) ? grounds : onGround).push_back(it);
-                if (!grounds.empty() && (!warmUp || MayWarmUp()))
+                if (!grounds.empty())
                 {
-                    DrawGround(s, view);
-                    warmedThisFrame = warmedThisFrame || warmUp;
+                    // The opaque run at the head of the list, then the ground under it, then
+                    // the rest (blended, additive, particles) over both, in their order.
+                    const size_t opaque = OpaqueHead(onGround);
+                    for (size_t i = 0; i < opaque && (!warmUp || MayWarmUp());)
+                    {
+                        i += DrawItemsAt(onGround, i, view);
+                        warmedThisFrame = warmedThisFrame || warmUp;
+                    }
+                    if (!warmUp || MayWarmUp())
+                    {
+                        DrawGround(s, view);
+                        warmedThisFrame = warmedThisFrame || warmUp;
+                    }
+                    onGround.erase(onGround.begin(), onGround.begin() + std::ptrdiff_t(opaque));
+                    drawn = &onGround;
                 }
-                if (!grounds.empty()) drawn = &onGround;
             }
             for (size_t i = 0; i < drawn->size() && (!warmUp || MayWarmUp());)
             {
@@ -743,6 +778,16 @@ struct GlRenderer::Impl
             damage.Whole();
         NameWhatIsDrawn(cameras, uiData);
         areas = damage.End();
+        uiOnlyFrames = damage.SceneChanged() ? 0 : uiOnlyFrames + 1;
+        if (damage.SceneChanged()) kept.cells.Forget();
+        // The kept scene holds the fades it was drawn under: a new fade over the scene (a backdrop
+        // lifting over the still board) draws it afresh, as a changed scene does.
+        if (!(sceneFade == keptFade))
+        {
+            kept.cells.Forget();
+            keptFade = sceneFade;
+            uiOnlyFrames = 0;
+        }
         if (areas.empty())
         {
             stats.skipped = true; // what changed is not in sight
@@ -771,26 +816,53 @@ struct GlRenderer::Impl
                 AddOutside(beneath, a, {occluder.box});
         if (occluder.found) std::swap(areas, beneath); // the scene is drawn into `areas`
 
-        glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
-        glViewport(0, 0, w, h);
-        glDisable(GL_SCISSOR_TEST);
-        state.SetDepthWrite(true);
         // The first camera usually clears the whole frame itself; clearing before it too would
         // fill every pixel twice (a real cost on a software rasteriser).
         const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
                                     cameras[0]->viewport == Rect{0, 0, 1, 1};
-        if (!firstClearsAll && !cover.found)
+        auto beginScene = [&](GLuint fbo)
         {
-            const Rgba black = sceneFade.Apply(Rgba::Black());
-            glClearColor(black.r, black.g, black.b, 1.0f);
-            glEnable(GL_SCISSOR_TEST);
-            for (const PixelArea& a : areas)
-            {
-                glScissor(a.x0, a.y0, a.Width(), a.Height());
-                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
-            }
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glViewport(0, 0, w, h);
             glDisable(GL_SCISSOR_TEST);
+            state.SetDepthWrite(true);
+            if (!firstClearsAll && !cover.found)
+            {
+                const Rgba black = sceneFade.Apply(Rgba::Black());
+                glClearColor(black.r, black.g, black.b, 1.0f);
+                glEnable(GL_SCISSOR_TEST);
+                for (const PixelArea& a : areas)
+                {
+                    glScissor(a.x0, a.y0, a.Width(), a.Height());
+                    glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
+                }
+                glDisable(GL_SCISSOR_TEST);
+            }
+        };
+        // From the second frame in a row that changes only the UI (the swipe hint moving over the
+        // still board), the scene under it is copied back from a kept picture of it; what that
+        // lacks yet is drawn into it first, in whole cells.
+        const bool fromKept = software && uiOnlyFrames >= 2 && !cover.found && !occluder.found &&
+                              target->Samples() <= 1 && kept.Ensure(w, h);
+        if (fromKept)
+        {
+            keptMissing = kept.cells.Missing(areas);
+            if (!keptMissing.empty())
+            {
+                std::swap(areas, keptMissing); // the cameras draw `areas`
+                beginScene(kept.Fbo());
+                for (Camera* c : cameras)
+                    RenderCamera(engine, *c);
+                std::swap(areas, keptMissing);
+                kept.cells.Keep(keptMissing);
+            }
+            kept.CopyTo(target->DrawFbo(), areas);
+            for (const PixelArea& a : areas)
+                stats.keptPixels += a.Pixels();
+            glViewport(0, 0, w, h);
         }
+        else
+            beginScene(target->DrawFbo());
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         warmPixels.clear();
         // The UI pass asks before each step of its warm-up.
@@ -800,7 +872,7 @@ struct GlRenderer::Impl
             warmedThisFrame = true;
             return true;
         };
-        if (!cover.found || warmScene)
+        if ((!cover.found || warmScene) && !fromKept)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
         if (occluder.found) std::swap(areas, beneath);
@@ -877,6 +949,14 @@ void GlRenderer::SetWarmUpBudget(std::chrono::milliseconds budget)
 void GlRenderer::SetWarmUpSteps(int stepsPerFrame)
 {
     m->warmStepsPerFrame = std::max(0, stepsPerFrame);
+}
+GlPrograms& GlRenderer::Programs()
+{
+    return m->programs;
+}
+const std::string& GlRenderer::ProgramFailure() const
+{
+    return m->programs.Failure();
 }
 int GlRenderer::ProgramsBuilt() const
 {

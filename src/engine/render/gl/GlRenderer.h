@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+class GlPrograms;
+
 /// What the renderer needs of the window it draws to.
 struct GlSurface
 {
@@ -58,9 +60,10 @@ struct GlRendererStats
     int culled = 0;
     int meshUploads = 0;
     int textureUploads = 0;
-    int shadowRedraws = 0; ///< 0 when the shadow map of the last frame was reused
-    long long pixels = 0;  ///< pixels of the areas redrawn
-    bool skipped = false;  ///< nothing visible changed: the frame was neither drawn nor presented
+    int shadowRedraws = 0;    ///< 0 when the shadow map of the last frame was reused
+    long long pixels = 0;     ///< pixels of the areas redrawn
+    long long keptPixels = 0; ///< of those, the scene copied back from its kept picture (not drawn)
+    bool skipped = false;     ///< nothing visible changed: the frame was neither drawn nor presented
 };
 
 class GlRenderer : public IRenderer
@@ -112,6 +115,11 @@ public:
     void SetWarmUpSteps(int stepsPerFrame);
     /// How many of the renderer's programs have been compiled so far.
     int ProgramsBuilt() const;
+    /// The renderer's programs (a test gives one of them sources the driver refuses).
+    GlPrograms& Programs();
+    /// The first program the driver refused, and why; empty while every program built so far works.
+    /// What a refused program draws stays blank.
+    const std::string& ProgramFailure() const;
     /// On (the default) on a software rasteriser: a frame redraws and presents only the areas that
     /// changed (FrameDamage) when the window, or the kept frame, still holds the rest.
     void SetPartialRedraws(bool on);
