@@ -76,7 +76,10 @@ TEST(FrameFadeTest, OnlyAPlainTranslucentRectangleOverTheWholeFrameIsAFade)
         FrameFade fades;
         fades.Find(&data, kW, kH);
         ASSERT_EQ(fades.Quads().size(), c.fade ? 1u : 0u);
-        if (c.fade) EXPECT_EQ(fades.Quads()[0].firstIndex, 0u);
+        if (c.fade)
+        {
+            EXPECT_EQ(fades.Quads()[0].firstIndex, 0u);
+        }
     }
 }
 

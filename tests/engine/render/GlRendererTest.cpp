@@ -758,10 +758,19 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
     AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
     AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
     StaticUi ui;
-    auto square = [&ui](float x, float y)
+    // Over a backdrop when `backdrop` > 0 (a fade mixed into the scene: the kept picture holds it).
+    auto square = [&ui](float x, float y, float backdrop)
     {
-        ui.data.batches.assign(1, UiBatch{});
-        UiBatch& b = ui.data.batches[0];
+        ui.data.batches.clear();
+        if (backdrop > 0)
+        {
+            UiBatch& d = ui.data.batches.emplace_back();
+            const float s = float(kSize);
+            for (Vec2 p : {Vec2(0), Vec2(0, s), Vec2(s), Vec2(s, 0)})
+                d.vertices.push_back({p, Vec2(0), Rgba(0.1f, 0, 0.2f, backdrop)});
+            d.indices = {0, 1, 2, 0, 2, 3};
+        }
+        UiBatch& b = ui.data.batches.emplace_back();
         for (Vec2 p : {Vec2(x, y), Vec2(x, y + 10), Vec2(x + 10, y + 10), Vec2(x + 10, y)})
             b.vertices.push_back({p, Vec2(0), Rgba(0, 1, 0, 0.7f)});
         b.indices = {0, 1, 2, 0, 2, 3};
@@ -774,20 +783,23 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
         return px;
     };
     engine.SetUiDrawSource(&ui);
-    const Vec2 path[] = {{2, 2},   {6, 9},   {11, 17}, {17, 24}, {24, 30},
-                         {31, 37}, {24, 30}, {17, 24}, {40, 50}};
+    // Then a backdrop comes up over the still scene, stays, and lifts a little.
+    const Vec3 path[] = {{2, 2, 0},      {6, 9, 0},       {11, 17, 0},     {17, 24, 0},
+                         {24, 30, 0},    {31, 37, 0},     {24, 30, 0},     {17, 24, 0},
+                         {40, 50, 0},    {31, 37, 0.5f},  {24, 30, 0.5f},  {17, 24, 0.5f},
+                         {11, 17, 0.5f}, {17, 24, 0.35f}, {24, 30, 0.35f}, {31, 37, 0.35f}};
     std::vector<std::vector<uint8_t>> parts;
     long long kept = 0;
-    for (const Vec2& p : path)
+    for (const Vec3& p : path)
     {
-        square(p.x, p.y);
+        square(p.x, p.y, p.z);
         Step();
         parts.push_back(frame());
         kept += gl->LastStats().keptPixels;
     }
     for (size_t i = 0; i < std::size(path); ++i)
     {
-        square(path[i].x, path[i].y);
+        square(path[i].x, path[i].y, path[i].z);
         gl->RequestRedraw();
         Step();
         EXPECT_EQ(gl->LastStats().keptPixels, 0) << "a whole redraw draws the scene";
