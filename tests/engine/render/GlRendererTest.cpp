@@ -406,7 +406,8 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     cover(0.5f);
     Step();
-    EXPECT_EQ(gl->LastStats().drawCalls, 2);
+    // Half lifted it is a fade: mixed into the scene's own draw, not drawn over it.
+    EXPECT_EQ(gl->LastStats().drawCalls, 1);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(153, 25, 25));
     engine.SetUiDrawSource(nullptr);
 }
@@ -691,6 +692,64 @@ void GlRendererTest::CheckPartialRedraws(const char* groundShader)
     SceneObject::DestroyImmediate(&caster->Object());
 }
 
+TEST_F(GlRendererTest, AWholeFrameFadeMixedIntoTheDrawsBeneathLooksLikeItsOwnPass)
+{
+    // Lit (its highlight over white: clamped before the fade), a glass over it, translucent UI
+    // beneath, between and above two fades.
+    AddQuad("lit", Rgba(0.9f, 0.6f, 0.3f), 10, 1, "Standard");
+    AddQuad("glass", Rgba(0.1f, 0.9f, 0.2f, 0.35f), 0.5f, 0);
+    StaticUi ui;
+    auto quad = [&ui](Vec2 lo, Vec2 hi, Rgba c)
+    {
+        UiBatch& b = ui.data.batches.emplace_back();
+        b.vertices = {{lo, {0, 0}, c}, {{lo.x, hi.y}, {0, 1}, c}, {hi, {1, 1}, c}, {{hi.x, lo.y}, {1, 0}, c}};
+        b.indices = {0, 1, 2, 0, 2, 3};
+    };
+    engine.SetUiDrawSource(&ui);
+    auto frame = [this](bool fold)
+    {
+        gl->SetFoldFades(fold);
+        gl->RequestRedraw();
+        Step();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(gl->ReadFrame(px, w, h));
+        return std::pair{px, gl->LastStats().drawCalls};
+    };
+    const float s = float(kSize);
+    Step(); // the drop shadows' first drawing
+    for (float fade : {0.9f, 0.6f, 0.25f})
+    {
+        SCOPED_TRACE(testing::Message() << "fade " << fade);
+        ui.data.batches.clear();
+        quad({6, 6}, {40, 44}, Rgba(0.2f, 0.4f, 1.0f, 0.45f));
+        quad({-1, -1}, {s + 1, s + 1}, Rgba(0, 0, 0, 0.5f)); // a window's backdrop
+        quad({24, 20}, {60, 58}, Rgba(1.0f, 0.9f, 0.8f, 0.7f));
+        quad({-20, -20}, {s + 20, s + 20}, Rgba(0.04f, 0.03f, 0.05f, fade)); // the start-up shade
+        quad({0, 0}, {12, 12}, Rgba(0.0f, 1.0f, 0.0f, 0.5f));
+        const auto [folded, foldedDraws] = frame(true);
+        const auto [drawn, drawnDraws] = frame(false);
+        EXPECT_EQ(foldedDraws, drawnDraws - 2) << "the two fades are no draws of their own";
+        // Over the scene alone (the top rows) a level of rounding at most. Under translucent UI
+        // each 8-bit blend rounds on its own, the one with the fade mixed in and the one without
+        // it alike: a few levels there.
+        int worst = 0, worstOverScene = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const int d = std::abs(int(folded[i]) - int(drawn[i]));
+            worst = std::max(worst, d);
+            if (i / 4 / size_t(kSize) >= 58) worstOverScene = std::max(worstOverScene, d);
+        }
+        EXPECT_LE(worstOverScene, 1);
+        EXPECT_LE(worst, 3);
+    }
+    // An additive draw adds to a pixel that stops at white before the fade: such a frame draws
+    // its fades as they are.
+    AddQuad("glow", Rgba(1, 1, 1, 0.5f), 10, 0.5f, "Particles/Additive");
+    EXPECT_EQ(frame(true).second, frame(false).second);
+    engine.SetUiDrawSource(nullptr);
+}
+
 TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
 {
     // The still scene under a moving UI square comes back from a kept picture of it on a
@@ -700,10 +759,19 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
     AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
     MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
     StaticUi ui;
-    auto square = [&ui](float x, float y)
+    // Over a backdrop when `backdrop` > 0 (a fade mixed into the scene: the kept picture holds it).
+    auto square = [&ui](float x, float y, float backdrop)
     {
-        ui.data.batches.assign(1, UiBatch{});
-        UiBatch& b = ui.data.batches[0];
+        ui.data.batches.clear();
+        if (backdrop > 0)
+        {
+            UiBatch& d = ui.data.batches.emplace_back();
+            const float s = float(kSize);
+            for (Vec2 p : {Vec2(0), Vec2(0, s), Vec2(s), Vec2(s, 0)})
+                d.vertices.push_back({p, Vec2(0), Rgba(0.1f, 0, 0.2f, backdrop)});
+            d.indices = {0, 1, 2, 0, 2, 3};
+        }
+        UiBatch& b = ui.data.batches.emplace_back();
         for (Vec2 p : {Vec2(x, y), Vec2(x, y + 10), Vec2(x + 10, y + 10), Vec2(x + 10, y)})
             b.vertices.push_back({p, Vec2(0), Rgba(0, 1, 0, 0.7f)});
         b.indices = {0, 1, 2, 0, 2, 3};
@@ -716,15 +784,18 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
         return px;
     };
     engine.SetUiDrawSource(&ui);
-    // Over the caster, which has moved when the square comes back over it.
-    const Vec2 path[] = {{2, 2},   {6, 9},   {11, 17}, {17, 24}, {24, 30}, {27, 27},
-                         {31, 37}, {27, 28}, {28, 27}, {27, 27}, {40, 50}};
+    // Over the caster, which has moved when the square comes back over it; then a backdrop comes
+    // up over the still scene, stays, and lifts a little.
+    const Vec3 path[] = {{2, 2, 0},       {6, 9, 0},       {11, 17, 0},    {17, 24, 0},    {24, 30, 0},
+                         {27, 27, 0},     {31, 37, 0},     {27, 28, 0},    {28, 27, 0},    {27, 27, 0},
+                         {40, 50, 0},     {31, 37, 0.5f},  {24, 30, 0.5f}, {17, 24, 0.5f}, {11, 17, 0.5f},
+                         {17, 24, 0.35f}, {24, 30, 0.35f}, {31, 37, 0.35f}};
     auto casterAt = [](size_t i) { return Vec3(i < 7 ? 0.0f : 0.3f, 0, 0); }; // it moves at frame 7
     std::vector<std::vector<uint8_t>> parts;
     long long kept = 0;
     for (size_t i = 0; i < std::size(path); ++i)
     {
-        square(path[i].x, path[i].y);
+        square(path[i].x, path[i].y, path[i].z);
         caster->GetTransform().SetPosition(casterAt(i));
         Step();
         parts.push_back(frame());
@@ -732,7 +803,7 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
     }
     for (size_t i = 0; i < std::size(path); ++i)
     {
-        square(path[i].x, path[i].y);
+        square(path[i].x, path[i].y, path[i].z);
         caster->GetTransform().SetPosition(casterAt(i));
         gl->RequestRedraw();
         Step();

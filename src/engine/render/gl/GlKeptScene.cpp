@@ -159,8 +159,9 @@ void GlKeptScene::DrawInto(const std::vector<PixelArea>& areas, GlPrograms& prog
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     state.SetBlend(Blend::Opaque);
-    const GlProgram& p = programs[kUi];
+    GlProgram& p = programs[kUi];
     state.Use(p);
+    p.TellFade(0, 0, 0, 1); // the picture holds the fades it was drawn under
     glUniform2f(p.screenSize, size.x, size.y);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_color);

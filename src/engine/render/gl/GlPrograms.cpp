@@ -79,6 +79,7 @@ bool Link(GlProgram& p, const std::string& vs, const std::string& fs, std::strin
     p.screenSize = loc("uScreenSize");
     p.texture = loc("uTexture");
     p.blurStep = loc("uBlurStep");
+    p.fade = loc("uFade");
 
     glUseProgram(p.id);
     GLint count = 0;
@@ -106,6 +107,7 @@ bool Link(GlProgram& p, const std::string& vs, const std::string& fs, std::strin
     }
     if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 0);
     if (p.texture >= 0) glUniform1i(p.texture, 1);
+    if (p.fade >= 0) glUniform4f(p.fade, 0, 0, 0, 1); // no fade until one is told
     glUseProgram(0);
     return true;
 }
@@ -236,6 +238,17 @@ int GlPrograms::WithoutMetal(int program, const Material& m, const ShaderLook& l
     default:
         return program;
     }
+}
+
+void GlProgram::TellFade(float r, float g, float b, float scale)
+{
+    if (fade < 0 || (fadeTold[0] == r && fadeTold[1] == g && fadeTold[2] == b && fadeTold[3] == scale))
+        return;
+    fadeTold[0] = r;
+    fadeTold[1] = g;
+    fadeTold[2] = b;
+    fadeTold[3] = scale;
+    glUniform4f(fade, r, g, b, scale);
 }
 
 void GlState::SetBlend(Blend b)

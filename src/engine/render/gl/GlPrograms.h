@@ -39,7 +39,12 @@ struct GlProgram
     GLint lightDirection = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPosition = -1;
     GLint shadowMap = -1, shadowStrength = -1, shadowTexel = -1;
     GLint screenSize = -1, texture = -1, blurStep = -1;
+    GLint fade = -1;          ///< the frame's fades over its draws: rgb offset, scale (FrameFade)
     uint64_t cameraEpoch = 0; ///< last camera whose uniforms were set
+    float fadeTold[4] = {0, 0, 0, 1};
+
+    /// Tells the program, bound, the fade over its next draws (when that changed).
+    void TellFade(float r, float g, float b, float scale);
 };
 
 enum ProgramIndex

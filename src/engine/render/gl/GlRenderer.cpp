@@ -8,6 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
+#include "engine/render/gl/FrameFade.h"
 #include "engine/render/gl/GlFrameTarget.h"
 #include "engine/render/gl/GlKeptScene.h"
 #include "engine/render/gl/GlPrograms.h"
@@ -81,7 +82,11 @@ struct GlRenderer::Impl
     std::optional<GlUiPass> ui;
     UiOccluderFinder occluders;
     std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
-    GlKeptScene kept;               // the still scene without the UI (software rasteriser)
+    FrameFade fades;                // this frame's whole-frame fades, folded into what lies beneath
+    Fade sceneFade;                 // theirs over the clears and the cameras
+    Fade keptFade;                  // the one the kept scene was drawn with
+    bool foldFades = true;
+    GlKeptScene kept; // the still scene without the UI (software rasteriser)
     std::vector<PixelArea> keptMissing;
     int uiOnlyFrames = 0;  // frames in a row in which nothing but the UI changed
     int shadowSize = 1536; // until the shadows exist
@@ -169,6 +174,7 @@ struct GlRenderer::Impl
     void UseProgram(GlProgram& p, const CameraView& view)
     {
         state.Use(p);
+        p.TellFade(sceneFade.offset.x, sceneFade.offset.y, sceneFade.offset.z, sceneFade.scale);
         if (p.cameraEpoch == cameraEpoch) return;
         p.cameraEpoch = cameraEpoch;
         if (p.viewProjection >= 0)
@@ -534,7 +540,8 @@ struct GlRenderer::Impl
             state.SetDepthWrite(true);
             if (cam.clear == CameraClear::SolidColor)
             {
-                glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
+                const Rgba bg = sceneFade.Apply(cam.background);
+                glClearColor(bg.r, bg.g, bg.b, 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
             }
             else if (cam.clear == CameraClear::DepthOnly)
@@ -664,6 +671,25 @@ struct GlRenderer::Impl
         target->wantSamples = s.msaaSamples;
     }
 
+    /// This frame's whole-frame fades, folded into the draws beneath them: none under a cover
+    /// (nothing is drawn beneath it), nor in a frame with an additive draw (see FrameFade).
+    void FindFades(const Engine& engine, const UiDrawData* uiData, const UiCover& cover, int w, int h)
+    {
+        fades.Clear();
+        if (foldFades && !cover.found) fades.Find(uiData, w, h);
+        const auto additive = [this](const Renderer* r)
+        {
+            const auto* ps = dynamic_cast<const ParticleSystem*>(r);
+            if (ps && ps->ParticleCount() == 0) return false; // draws nothing
+            return std::any_of(r->sharedMaterials.begin(), r->sharedMaterials.end(),
+                               [this](const auto& m) { return m && programs.LookOf(*m).additive; });
+        };
+        if (!fades.Quads().empty() &&
+            std::any_of(engine.Renderers().begin(), engine.Renderers().end(), additive))
+            fades.Clear();
+        sceneFade = fades.Scene();
+    }
+
     /// Under a cover, the programs not built yet are compiled one a warm-up step, before anything
     /// is drawn with them. That touches no frame buffer, so a frame that is held, or not drawn at
     /// all, compiles too.
@@ -720,6 +746,7 @@ struct GlRenderer::Impl
         // Behind a cover that shows what it showed in the last frame the window already holds
         // this frame: only the warm-up runs, its pixels are covered again, nothing is presented.
         const uint64_t coverKey = cover.Key(uiData, w, h);
+        FindFades(engine, uiData, cover, w, h);
         const bool coverHeld = cover.found && frame > 1 && !exposed && coverKey == lastCoverKey;
         lastCoverKey = coverKey;
 
@@ -753,6 +780,14 @@ struct GlRenderer::Impl
         areas = damage.End();
         uiOnlyFrames = damage.SceneChanged() ? 0 : uiOnlyFrames + 1;
         if (damage.SceneChanged()) kept.cells.Forget();
+        // The kept scene holds the fades it was drawn under: a new fade over the scene (a backdrop
+        // lifting over the still board) draws it afresh, as a changed scene does.
+        if (!(sceneFade == keptFade))
+        {
+            kept.cells.Forget();
+            keptFade = sceneFade;
+            uiOnlyFrames = 0;
+        }
         if (areas.empty())
         {
             stats.skipped = true; // what changed is not in sight
@@ -793,7 +828,8 @@ struct GlRenderer::Impl
             state.SetDepthWrite(true);
             if (!firstClearsAll && !cover.found)
             {
-                glClearColor(0, 0, 0, 1);
+                const Rgba black = sceneFade.Apply(Rgba::Black());
+                glClearColor(black.r, black.g, black.b, 1.0f);
                 glEnable(GL_SCISSOR_TEST);
                 for (const PixelArea& a : areas)
                 {
@@ -857,7 +893,7 @@ struct GlRenderer::Impl
         }
         ui->Render(uiData, cover, target->Width(), target->Height(), areas,
                    cover.found && frame > 1 ? uiWarmUp : std::function<bool()>(), stats,
-                   occluder.found ? &occluder : nullptr, &beneath);
+                   occluder.found ? &occluder : nullptr, &beneath, &fades);
         if (cover.found && frame > 1) warmOwed = !warmedThisFrame;
         target->Finish(surface.present, surface.drawableSize,
                        software && partialRedraws && !screen.vsync ? surface.presentPart : nullptr, areas);
@@ -934,6 +970,10 @@ void GlRenderer::RequestRedraw()
 {
     m->drawnOnce = false;
     m->damage.Forget();
+}
+void GlRenderer::SetFoldFades(bool on)
+{
+    m->foldFades = on;
 }
 void GlRenderer::SetPartialRedraws(bool on)
 {

@@ -123,6 +123,9 @@ public:
     /// On (the default) on a software rasteriser: a frame redraws and presents only the areas that
     /// changed (FrameDamage) when the window, or the kept frame, still holds the rest.
     void SetPartialRedraws(bool on);
+    /// On (the default): a whole-frame fade (a plain, partly transparent colour over the whole
+    /// frame) is not drawn as a pass of its own but mixed into every draw beneath it (FrameFade).
+    void SetFoldFades(bool on);
     /// The areas the last frame drew (one over the whole frame when it drew all).
     const std::vector<PixelArea>& LastAreas() const;
 

@@ -73,6 +73,8 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCameraPosition;
 out vec4 fragColor;
+// The whole-frame fades over this draw (FrameFade): rgb * a + rgb offset; none is (0, 0, 0, 1).
+uniform vec4 uFade;
 
 #if defined(NO_SHADOW)
 // Shadow casters on a software rasteriser: their drop shadow lies on the board only.
@@ -121,6 +123,7 @@ void main()
     float shadow = Shadow(normalize(vNormal), normalize(uLightDirection));
 #endif
     fragColor = vec4(tex.rgb * (vAmbient.rgb + vDirect * shadow), tex.a * vAmbient.a);
+    fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uFade.a + uFade.rgb;
 }
 #else
 void main()
@@ -168,6 +171,7 @@ void main()
 
     color *= _bLayerColorA.rgb;
     fragColor = vec4(color, base.a * _bLayerColorA.a);
+    fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uFade.a + uFade.rgb;
 }
 #endif
 )";
@@ -195,9 +199,12 @@ in vec4 vColor;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 out vec4 fragColor;
+// The whole-frame fades over this draw (FrameFade): rgb * a + rgb offset; none is (0, 0, 0, 1).
+uniform vec4 uFade;
 void main()
 {
     fragColor = _Color * texture(_MainTex, vUv) * vColor;
+    fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uFade.a + uFade.rgb;
 }
 )";
 
@@ -208,10 +215,13 @@ uniform vec4 _Color;
 uniform vec4 _TintColor;
 uniform sampler2D _MainTex;
 out vec4 fragColor;
+// The whole-frame fades over this draw (FrameFade): rgb * a + rgb offset; none is (0, 0, 0, 1).
+uniform vec4 uFade;
 void main()
 {
     vec4 c = _Color * _TintColor * texture(_MainTex, vUv) * vColor;
     fragColor = c;
+    fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uFade.a + uFade.rgb;
 }
 )";
 
@@ -236,9 +246,12 @@ in vec4 vColor;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 out vec4 fragColor;
+// The whole-frame fades over this draw (FrameFade): rgb * a + rgb offset; none is (0, 0, 0, 1).
+uniform vec4 uFade;
 void main()
 {
     fragColor = _Color * vColor * texture(_MainTex, vUv);
+    fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uFade.a + uFade.rgb;
 }
 )";
 
@@ -312,6 +325,8 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
+// The whole-frame fades over this draw (FrameFade): rgb * a + rgb offset; none is (0, 0, 0, 1).
+uniform vec4 uFade;
 // One program per kind of batch: a software rasteriser would run every branch of a switch.
 void main()
 {
@@ -322,6 +337,7 @@ void main()
 #else
     fragColor = vColor * texture(uTexture, vUv);
 #endif
+    fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uFade.a + uFade.rgb;
 }
 )";
 

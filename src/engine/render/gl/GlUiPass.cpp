@@ -28,9 +28,10 @@ GlUiPass::~GlUiPass()
 void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h,
                       const std::vector<PixelArea>& areas, const std::function<bool()>& mayWarmUp,
                       GlRendererStats& stats, const UiOccluder* occluder,
-                      const std::vector<PixelArea>* beneath)
+                      const std::vector<PixelArea>* beneath, const FrameFade* fades)
 {
     if (cover.found || !beneath) occluder = nullptr;
+    m_fades = cover.found || !fades || fades->Quads().empty() ? nullptr : fades;
     if (!data || data->batches.empty()) return;
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -153,6 +154,19 @@ bool GlUiPass::PlainOnTop(const UiDrawData& data, const UiCover& cover)
 
 void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath)
 {
+    if (m_fades)
+        for (const FrameFade::Quad& q : m_fades->Quads())
+            if (q.batch == k && q.firstIndex >= from && q.firstIndex + 6 <= to)
+            {
+                if (q.firstIndex > from) AddOneRange(b, k, from, q.firstIndex, hidden, beneath, q.fade);
+                from = q.firstIndex + 6;
+            }
+    if (to > from) AddOneRange(b, k, from, to, hidden, beneath, m_fades ? m_fades->Over(k, from) : Fade{});
+}
+
+void GlUiPass::AddOneRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath,
+                           const Fade& fade)
+{
     // Indices past the batch's vertices would read outside its range: drop those triangles.
     const uint32_t nv = uint32_t(b.vertices.size());
     const size_t first = m_indices.size();
@@ -183,7 +197,7 @@ void GlUiPass::AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool
                 b.vertices.data(), b.vertices.size(), m_indices.data() + first, m_indices.size() - first,
                 Vec2(float(b.texture->Width()), float(b.texture->Height()))) <= TexelScale::kMagnified;
     m_ranges.push_back(
-        {k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden, beneath, topLevel});
+        {k, first, m_indices.size() - first, GLint(m_vertices.size()), box, hidden, beneath, topLevel, fade});
     m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
 }
 
@@ -198,6 +212,7 @@ void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& are
     if (clip.Empty()) return;
     const int k = !b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi);
     m_state.Use(m_programs[k]); // built here at the latest
+    m_programs[k].TellFade(r.fade.offset.x, r.fade.offset.y, r.fade.offset.z, r.fade.scale);
     Vec2i& told = m_screenSizeOf[k == kUiPlain ? 0 : (k == kUiCoverage ? 1 : 2)];
     if (told != Vec2i{m_width, m_height})
     {

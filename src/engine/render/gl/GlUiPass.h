@@ -4,6 +4,7 @@
 // the batches then draw from their ranges. Needs a current GL context for its whole life.
 #include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
+#include "engine/render/gl/FrameFade.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/UiOccluder.h"
@@ -27,11 +28,12 @@ public:
     /// step of the warm-up under the cover: uploading a texture of what it hides, and drawing each
     /// batch it hides (and the cover itself) into the pixel (0, 0), which the cover paints over.
     /// With an `occluder` (an opaque quad of the UI), what is drawn before it is drawn only in
-    /// `beneath` (the areas around it).
+    /// `beneath` (the areas around it). The quads of `fades` are not drawn: what lies beneath
+    /// each mixes it into its own colour.
     void Render(const UiDrawData* data, const UiCover& cover, int width, int height,
                 const std::vector<PixelArea>& areas, const std::function<bool()>& mayWarmUp,
                 GlRendererStats& stats, const UiOccluder* occluder = nullptr,
-                const std::vector<PixelArea>* beneath = nullptr);
+                const std::vector<PixelArea>* beneath = nullptr, const FrameFade* fades = nullptr);
 
 private:
     struct Range
@@ -42,11 +44,15 @@ private:
         bool hidden;   ///< under the cover: drawn only to warm its program up
         bool beneath;  ///< before the occluder: drawn only around it
         bool topLevel; ///< its texture is seen no smaller than its texels: read its top level only
+        Fade fade;     ///< the whole-frame fades over it
     };
     /// Is the cover one opaque colour with nothing drawn over it?
     static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);
-    /// Adds the triangles `from` to `to` of batch `k` (`b`) to this frame's ranges.
+    /// Adds the triangles `from` to `to` of batch `k` (`b`) to this frame's ranges, but for the
+    /// fades among them (this frame's `m_fades`), which end one range and start the next.
     void AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath = false);
+    void AddOneRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath,
+                     const Fade& fade);
     void Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats);
     GlPrograms& m_programs;
     GlState& m_state;
@@ -55,8 +61,9 @@ private:
     std::vector<UiVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<Range> m_ranges;
-    GLuint m_boundSampler = 0;      // on the UI's texture unit
-    std::vector<PixelArea> m_paint; ///< the areas and the warm-up's pixel, when it is not in them
-    int m_width = 0, m_height = 0;  ///< of this frame
-    Vec2i m_screenSizeOf[3] = {};   ///< what the plain, text and textured programs were told
+    const FrameFade* m_fades = nullptr; ///< this frame's
+    GLuint m_boundSampler = 0;          // on the UI's texture unit
+    std::vector<PixelArea> m_paint;     ///< the areas and the warm-up's pixel, when it is not in them
+    int m_width = 0, m_height = 0;      ///< of this frame
+    Vec2i m_screenSizeOf[3] = {};       ///< what the plain, text and textured programs were told
 };
