@@ -752,14 +752,14 @@ TEST_F(GlRendererTest, AWholeFrameFadeMixedIntoTheDrawsBeneathLooksLikeItsOwnPas
 
 TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
 {
-    // The still scene under a moving UI square comes back from a kept picture of it on a
-    // software rasteriser; every frame must read back as the same frame drawn whole, also after
-    // the scene moved once in between (the kept picture is then out of date).
+    // A moving UI square over a still scene redraws only its boxes on a software rasteriser;
+    // every frame must read back as the same frame drawn whole, also after the scene moved once
+    // in between and under a backdrop folded into the scene.
     gl->SetShadowStyle(ShadowStyle::Soft);
     AddQuad("ground", Rgba(0.8f, 0.7f, 0.6f), 3, 1, "Matte")->castShadows = false;
     MeshRenderer* caster = AddQuad("caster", Rgba(1, 1, 1), 0.15f, 0, "Standard");
     StaticUi ui;
-    // Over a backdrop when `backdrop` > 0 (a fade mixed into the scene: the kept picture holds it).
+    // Over a backdrop when `backdrop` > 0 (a fade mixed into the scene).
     auto square = [&ui](float x, float y, float backdrop)
     {
         ui.data.batches.clear();
@@ -792,14 +792,12 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
                          {17, 24, 0.35f}, {24, 30, 0.35f}, {31, 37, 0.35f}};
     auto casterAt = [](size_t i) { return Vec3(i < 7 ? 0.0f : 0.3f, 0, 0); }; // it moves at frame 7
     std::vector<std::vector<uint8_t>> parts;
-    long long kept = 0;
     for (size_t i = 0; i < std::size(path); ++i)
     {
         square(path[i].x, path[i].y, path[i].z);
         caster->GetTransform().SetPosition(casterAt(i));
         Step();
         parts.push_back(frame());
-        kept += gl->LastStats().keptPixels;
     }
     for (size_t i = 0; i < std::size(path); ++i)
     {
@@ -807,13 +805,7 @@ TEST_F(GlRendererTest, ASquareSlidingOverAStillSceneShowsWhatAWholeRedrawWould)
         caster->GetTransform().SetPosition(casterAt(i));
         gl->RequestRedraw();
         Step();
-        EXPECT_EQ(gl->LastStats().keptPixels, 0) << "a whole redraw draws the scene";
-        EXPECT_TRUE(frame() == parts[i])
-            << "frame " << i << " drawn over the kept scene differs from the whole";
-    }
-    if (gl->Software())
-    {
-        EXPECT_GT(kept, 0) << "frames that change only the UI copy the scene back";
+        EXPECT_TRUE(frame() == parts[i]) << "frame " << i << " drawn in parts differs from the whole";
     }
     engine.SetUiDrawSource(nullptr);
 }

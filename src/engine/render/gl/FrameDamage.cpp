@@ -279,10 +279,8 @@ void FrameDamage::Ui(const UiDrawData* data)
 
 const std::vector<PixelArea>& FrameDamage::End()
 {
-    const size_t uiChanges = m_changed.size(); // the UI was compared before
     for (int c = 0; c < kChannels; ++c)
         if (!m_held[c]) Compare(m_last[c], m_now[c]);
-    m_sceneChanged = m_whole || m_changed.size() > uiChanges;
     m_known = true;
     m_areas.clear();
     const PixelArea all{0, 0, m_width, m_height};

@@ -68,9 +68,6 @@ public:
     const std::vector<PixelArea>& End();
     /// True when End() asked for the whole frame.
     bool WholeFrame() const { return m_wasWhole; }
-    /// True when something other than the UI changed in sight in the frame End() ended (or it
-    /// was redrawn whole whatever changed): false when only the UI changed, or nothing.
-    bool SceneChanged() const { return m_sceneChanged; }
     /// Forgets the last frame: the next is redrawn whole.
     void Forget() { m_known = false; }
 
@@ -106,7 +103,7 @@ private:
 
     int m_width = 0, m_height = 0;
     uint64_t m_wholeKey = 0;
-    bool m_known = false, m_whole = false, m_wasWhole = false, m_sceneChanged = true;
+    bool m_known = false, m_whole = false, m_wasWhole = false;
     std::vector<Entry> m_last[kChannels], m_now[kChannels];
     bool m_held[kChannels] = {};
     std::vector<UiCopy> m_lastUi, m_nowUi;

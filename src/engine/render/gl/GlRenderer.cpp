@@ -10,7 +10,6 @@
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/FrameFade.h"
 #include "engine/render/gl/GlFrameTarget.h"
-#include "engine/render/gl/GlKeptScene.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
@@ -84,11 +83,7 @@ struct GlRenderer::Impl
     std::vector<PixelArea> beneath; // this frame's areas around its largest opaque UI quad
     FrameFade fades;                // this frame's whole-frame fades, folded into what lies beneath
     Fade sceneFade;                 // theirs over the clears and the cameras
-    Fade keptFade;                  // the one the kept scene was drawn with
     bool foldFades = true;
-    GlKeptScene kept; // the still scene without the UI (software rasteriser)
-    std::vector<PixelArea> keptMissing;
-    int uiOnlyFrames = 0;  // frames in a row in which nothing but the UI changed
     int shadowSize = 1536; // until the shadows exist
 
     GlStream particles;
@@ -778,16 +773,6 @@ struct GlRenderer::Impl
             damage.Whole();
         NameWhatIsDrawn(cameras, uiData);
         areas = damage.End();
-        uiOnlyFrames = damage.SceneChanged() ? 0 : uiOnlyFrames + 1;
-        if (damage.SceneChanged()) kept.cells.Forget();
-        // The kept scene holds the fades it was drawn under: a new fade over the scene (a backdrop
-        // lifting over the still board) draws it afresh, as a changed scene does.
-        if (!(sceneFade == keptFade))
-        {
-            kept.cells.Forget();
-            keptFade = sceneFade;
-            uiOnlyFrames = 0;
-        }
         if (areas.empty())
         {
             stats.skipped = true; // what changed is not in sight
@@ -820,50 +805,22 @@ struct GlRenderer::Impl
         // fill every pixel twice (a real cost on a software rasteriser).
         const bool firstClearsAll = !cameras.empty() && cameras[0]->clear == CameraClear::SolidColor &&
                                     cameras[0]->viewport == Rect{0, 0, 1, 1};
-        auto beginScene = [&](GLuint fbo)
+        glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        state.SetDepthWrite(true);
+        if (!firstClearsAll && !cover.found)
         {
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glViewport(0, 0, w, h);
-            glDisable(GL_SCISSOR_TEST);
-            state.SetDepthWrite(true);
-            if (!firstClearsAll && !cover.found)
-            {
-                const Rgba black = sceneFade.Apply(Rgba::Black());
-                glClearColor(black.r, black.g, black.b, 1.0f);
-                glEnable(GL_SCISSOR_TEST);
-                for (const PixelArea& a : areas)
-                {
-                    glScissor(a.x0, a.y0, a.Width(), a.Height());
-                    glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
-                }
-                glDisable(GL_SCISSOR_TEST);
-            }
-        };
-        // From the second frame in a row that changes only the UI (the swipe hint moving over the
-        // still board), the scene under it is copied back from a kept picture of it; what that
-        // lacks yet is drawn into it first, in whole cells.
-        const bool fromKept = software && uiOnlyFrames >= 2 && !cover.found && !occluder.found &&
-                              target->Samples() <= 1 && programs[kUi].id != 0 && kept.Ensure(w, h);
-        if (fromKept)
-        {
-            keptMissing = kept.cells.Missing(areas);
-            if (!keptMissing.empty())
-            {
-                std::swap(areas, keptMissing); // the cameras draw `areas`
-                beginScene(kept.Fbo());
-                for (Camera* c : cameras)
-                    RenderCamera(engine, *c);
-                std::swap(areas, keptMissing);
-                kept.cells.Keep(keptMissing);
-            }
-            glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFbo());
-            kept.DrawInto(areas, programs, state);
+            const Rgba black = sceneFade.Apply(Rgba::Black());
+            glClearColor(black.r, black.g, black.b, 1.0f);
+            glEnable(GL_SCISSOR_TEST);
             for (const PixelArea& a : areas)
-                stats.keptPixels += a.Pixels();
-            glViewport(0, 0, w, h);
+            {
+                glScissor(a.x0, a.y0, a.Width(), a.Height());
+                glClear(GL_COLOR_BUFFER_BIT | kClearDepth);
+            }
+            glDisable(GL_SCISSOR_TEST);
         }
-        else
-            beginScene(target->DrawFbo());
         if (target->Samples() > 1) glEnable(GL_MULTISAMPLE);
         warmPixels.clear();
         // The UI pass asks before each step of its warm-up.
@@ -873,7 +830,7 @@ struct GlRenderer::Impl
             warmedThisFrame = true;
             return true;
         };
-        if ((!cover.found || warmScene) && !fromKept)
+        if (!cover.found || warmScene)
             for (Camera* c : cameras)
                 RenderCamera(engine, *c, cover.found);
         if (occluder.found) std::swap(areas, beneath);

@@ -60,10 +60,9 @@ struct GlRendererStats
     int culled = 0;
     int meshUploads = 0;
     int textureUploads = 0;
-    int shadowRedraws = 0;    ///< 0 when the shadow map of the last frame was reused
-    long long pixels = 0;     ///< pixels of the areas redrawn
-    long long keptPixels = 0; ///< of those, the scene copied back from its kept picture (not drawn)
-    bool skipped = false;     ///< nothing visible changed: the frame was neither drawn nor presented
+    int shadowRedraws = 0; ///< 0 when the shadow map of the last frame was reused
+    long long pixels = 0;  ///< pixels of the areas redrawn
+    bool skipped = false;  ///< nothing visible changed: the frame was neither drawn nor presented
 };
 
 class GlRenderer : public IRenderer
