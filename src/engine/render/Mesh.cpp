@@ -44,7 +44,6 @@ void Mesh::SetTriangles(std::vector<uint32_t> tris, int submesh)
     if (submesh < 0) return;
     if (submesh >= int(m_submeshes.size())) m_submeshes.resize(size_t(submesh) + 1);
     m_submeshes[size_t(submesh)] = std::move(tris);
-    if (submesh == 0) m_faceHead = 0;
     Touch();
 }
 void Mesh::SetSubmeshCount(int n)
@@ -62,7 +61,6 @@ void Mesh::Clear()
     m_tangentsPending = false;
     m_colors.clear();
     m_submeshes.assign(1, {});
-    m_faceHead = 0;
     m_bounds = {};
     Touch();
 }

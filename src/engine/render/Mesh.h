@@ -2,7 +2,6 @@
 // Triangle mesh data on the CPU. The renderer uploads it once and again whenever Version() changes.
 #include "engine/math/Math.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,11 +22,6 @@ public:
     int SubmeshCount() const { return int(m_submeshes.size()); }
     int VertexCount() const { return int(m_vertices.size()); }
     const Bounds& GetBounds() const { return m_bounds; }
-    /// How many of submesh 0's first indices make one flat face that may be drawn on its own
-    /// (the same triangles in the same order, then the rest); 0 when there is none.
-    size_t FaceHead() const { return m_faceHead; }
-    /// Marks the first `indices` of submesh 0 as such a face; forgotten when those triangles change.
-    void SetFaceHead(size_t indices) { m_faceHead = indices; }
 
     void SetVertices(std::vector<Vec3> v);
     void SetNormals(std::vector<Vec3> n);
@@ -65,6 +59,5 @@ private:
     std::vector<Rgba> m_colors;
     std::vector<std::vector<uint32_t>> m_submeshes{1};
     Bounds m_bounds;
-    size_t m_faceHead = 0;
     uint64_t m_version = 1;
 };

@@ -127,7 +127,6 @@ std::shared_ptr<Mesh> MeshGenerator::BuildSlab(const std::vector<Vec2>& points,
 
     mesh->SetVertices(std::move(vertices));
     mesh->SetTriangles(std::move(triangles));
-    mesh->SetFaceHead(frontTriangles.size()); // the front face comes first: seen close, it is drawn apart
     mesh->SetNormals(std::move(normals));
     mesh->SetUvs(std::move(uvs));
     mesh->RecalculateTangents();

@@ -14,7 +14,6 @@
 #include <epoxy/gl.h>
 #include <gmock/gmock.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -523,65 +522,6 @@ TEST_F(GlRendererTest, AMinifiedTextureReadsItsMipChain)
             const Pixel p = At(kSize / 2 + dx, kSize / 2 + dy);
             EXPECT_NEAR(p.r, 128, 12) << dx << "," << dy;
         }
-}
-
-TEST_F(GlRendererTest, AFrontFaceSeenCloseLooksTheSameDrawnApartAndTheRestKeepsItsMipChain)
-{
-    // One mesh, one checker texture: a face at its head seen some 2 pixels a texel, and behind it
-    // in the same draw a square squeezing all 256 texels into about 10 pixels.
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetVertices({{-2.5f, -1, 0},
-                       {-2.5f, 1, 0},
-                       {-0.5f, 1, 0},
-                       {-0.5f, -1, 0},
-                       {0.5f, -0.5f, 0},
-                       {0.5f, 0.5f, 0},
-                       {1.5f, 0.5f, 0},
-                       {1.5f, -0.5f, 0}});
-    mesh->SetUvs({{0, 0},
-                  {0, 0.04f},
-                  {0.04f, 0.04f},
-                  {0.04f, 0},
-                  {0.013f, 0.017f},
-                  {0.013f, 0.917f},
-                  {0.913f, 0.917f},
-                  {0.913f, 0.017f}});
-    mesh->SetTriangles({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
-    mesh->RecalculateNormals();
-    mesh->RecalculateBounds();
-    SceneObject* o = SceneObject::Create("slab");
-    o->AddComponent<MeshFilter>()->mesh = mesh;
-    auto* r = o->AddComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>("Unlit");
-    auto tex = std::make_shared<Texture2D>(256, 256, true);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            tex->SetPixel(x, y, (x + y) % 2 ? Rgba::White() : Rgba(0, 0, 0));
-    tex->Apply();
-    m->SetTexture("_MainTex", tex);
-    r->SetSharedMaterial(m);
-    camera->orthographic = true;
-    camera->orthographicSize = 3;
-
-    std::vector<uint8_t> whole, apart;
-    int w = 0, h = 0;
-    Step();
-    ASSERT_TRUE(gl->ReadFrame(whole, w, h));
-    mesh->SetFaceHead(6);
-    o->GetTransform().SetPosition({0, 0, 0.01f}); // a frame to draw
-    Step();
-    o->GetTransform().SetPosition({0, 0, 0});
-    Step();
-    ASSERT_TRUE(gl->ReadFrame(apart, w, h));
-    EXPECT_TRUE(whole == apart) << "the face drawn apart changed the picture";
-    for (int dy = -3; dy <= 3; ++dy) // the squeezed square: grey, from its small levels
-        for (int dx = -3; dx <= 3; ++dx)
-            EXPECT_NEAR(At(kSize / 2 + 10 + dx, kSize / 2 + dy).r, 128, 12) << dx << "," << dy;
-    const int faceX = kSize / 2 - 16;
-    std::vector<int> face; // the near face: the checker's own texels, blended between neighbours
-    for (int dx = -4; dx <= 4; ++dx)
-        face.push_back(At(faceX + dx, kSize / 2).r);
-    EXPECT_GT(*std::max_element(face.begin(), face.end()) - *std::min_element(face.begin(), face.end()), 60);
 }
 
 TEST_F(GlRendererTest, AFrameThatShowsNothingNewIsNeitherDrawnNorPresented)

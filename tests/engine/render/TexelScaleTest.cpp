@@ -66,23 +66,6 @@ TEST(TexelScale, TexelsPerPixelFollowDistanceScaleAndTilt)
               0.0f);
 }
 
-TEST(TexelScale, OnlyTheFirstIndicesCountWhenAsked)
-{
-    // The square, then a sliver squeezing the whole texture into a fraction of a pixel.
-    Mesh m = Square();
-    std::vector<Vec3> v = m.Vertices();
-    std::vector<Vec2> uv = m.Uvs();
-    v.insert(v.end(), {{-1, -1, 0}, {-1, -0.99f, 0}, {-0.99f, -0.99f, 0}});
-    uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}});
-    m.SetVertices(v);
-    m.SetUvs(uv);
-    m.SetTriangles({0, 1, 2, 0, 2, 3, 4, 5, 6});
-    const Mat4 near = Math::TRS({0, 0, 1}, Quat(1, 0, 0, 0), Vec3(1));
-    EXPECT_NEAR(TexelScale::MostTexelsPerPixel(m, 0, near, kView, kViewport, kTexels, kPlain, true, 6), 0.5f,
-                0.01f);
-    EXPECT_GT(TexelScale::MostTexelsPerPixel(m, 0, near, kView, kViewport, kTexels, kPlain, true), 10.0f);
-}
-
 TEST(TexelScale, UnknownWhereTheCameraCannotTell)
 {
     const Mesh square = Square();

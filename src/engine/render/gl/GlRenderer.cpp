@@ -359,7 +359,7 @@ struct GlRenderer::Impl
 
     /// Does every pixel of `it` span at most about one texel of its main texture (one with a mip
     /// chain), so that its top level alone gives the same picture?
-    bool Magnified(const DrawItem& it, const CameraView& view, size_t indices = SIZE_MAX)
+    bool Magnified(const DrawItem& it, const CameraView& view)
     {
         static const std::string kMainTex = "_MainTex", kMainTexSt = "_MainTex_ST";
         const std::shared_ptr<Texture2D> tex = it.material->GetTexture(kMainTex);
@@ -367,8 +367,8 @@ struct GlRenderer::Impl
         const Rgba st = it.material->GetColor(kMainTexSt, Rgba(1, 1, 0, 0));
         return TexelScale::MostTexelsPerPixel(*it.mesh, it.submesh, it.model, view.viewProjection,
                                               view.pixels, Vec2(float(tex->Width()), float(tex->Height())),
-                                              Vec4(st.r, st.g, st.b, st.a), !it.mirrored,
-                                              indices) <= TexelScale::kMagnified;
+                                              Vec4(st.r, st.g, st.b, st.a),
+                                              !it.mirrored) <= TexelScale::kMagnified;
     }
 
     /// How many items at the head of `list` are drawn opaque, writing depth, whatever lies under
@@ -471,24 +471,7 @@ struct GlRenderer::Impl
         state.SetFrontCw(!it.mirrored);
         glBindVertexArray(g->vao);
         const auto& s = g->submeshes[size_t(it.submesh)];
-        // A mesh's flat front face seen close (a piece held near the camera) reads only the top
-        // level of its texture, as the ground does, while its sides keep the mip chain; the same
-        // triangles in the same order, so the same picture. The warm-up always draws it so.
-        const size_t head = it.submesh == 0 && n == 1 && groundProgram < 0 ? it.mesh->FaceHead() : 0;
-        if (head > 0 && head < size_t(s.count) && (warmingUp || Magnified(it, view, head)))
-        {
-            static const std::string kMainTex = "_MainTex";
-            const auto u = std::find_if(p.material.begin(), p.material.end(),
-                                        [](const MaterialUniform& m) { return m.name == kMainTex; });
-            if (u != p.material.end())
-                glBindSampler(GLuint(u->unit), cache.TopLevelSampler(mat.GetTexture(kMainTex)));
-            glDrawElements(GL_TRIANGLES, GLsizei(head), GL_UNSIGNED_INT, GlOffset(size_t(s.offset)));
-            if (u != p.material.end()) glBindSampler(GLuint(u->unit), 0);
-            glDrawElements(GL_TRIANGLES, s.count - GLsizei(head), GL_UNSIGNED_INT,
-                           GlOffset(size_t(s.offset) + head * sizeof(uint32_t)));
-            ++stats.drawCalls;
-        }
-        else if (n == 1)
+        if (n == 1)
             glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, GlOffset(size_t(s.offset)));
         else
             glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, GlOffset(size_t(s.offset)),

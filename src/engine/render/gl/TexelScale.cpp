@@ -28,7 +28,7 @@ Vec2 Gradient(Vec2 e1, Vec2 e2, float area2, float d1, float d2)
 namespace TexelScale
 {
 float MostTexelsPerPixel(const Mesh& mesh, int submesh, const Mat4& model, const Mat4& viewProjection,
-                         const Rect& viewport, Vec2 texels, Vec4 st, bool frontCw, size_t indices)
+                         const Rect& viewport, Vec2 texels, Vec4 st, bool frontCw)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const std::vector<Vec3>& positions = mesh.Vertices();
@@ -39,7 +39,7 @@ float MostTexelsPerPixel(const Mesh& mesh, int submesh, const Mat4& model, const
     const Mat4 toClip = viewProjection * model;
     const Vec2 scale = Vec2(st.x, st.y) * texels; // texels per unit of the mesh's uv
     float most = 0;
-    for (size_t t = 0; t + 2 < std::min(tris.size(), indices); t += 3)
+    for (size_t t = 0; t + 2 < tris.size(); t += 3)
     {
         Vec2 p[3], q[3]; // window pixels; texels
         float w[3];

@@ -22,9 +22,9 @@ constexpr float kMagnified = 0.75f;
 /// `submesh` triangles of `mesh` that face the camera (`frontCw`: clockwise on screen is the
 /// front), drawn with `model` through `viewProjection` into `viewport` (pixels). Infinity when a
 /// corner lies behind the camera or the mesh has no texture coordinates; 0 when no triangle faces
-/// the camera. Only the submesh's first `indices` count when fewer.
+/// the camera.
 float MostTexelsPerPixel(const Mesh& mesh, int submesh, const Mat4& model, const Mat4& viewProjection,
-                         const Rect& viewport, Vec2 texels, Vec4 st, bool frontCw, size_t indices = SIZE_MAX);
+                         const Rect& viewport, Vec2 texels, Vec4 st, bool frontCw);
 /// The same for UI triangles, flat on the screen: `count` indices from `indices` into `vertices`
 /// (screen pixels and uv of a `texels`-sized texture). 0 when no triangle covers any pixel;
 /// infinity for an index outside the `vertexCount` vertices.
