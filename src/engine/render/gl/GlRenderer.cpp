@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/DamageNames.h"
 #include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/FrameFade.h"
@@ -64,7 +65,7 @@ struct GlRenderer::Impl
     FrameDamage damage;
     std::vector<PixelArea> areas; // this frame's
     std::vector<GlShadows::Footprint> footprints;
-    std::vector<CameraView> views;
+    std::vector<CameraView> views;                  // this frame's cameras (for the damage)
     std::vector<PixelArea> itemBoxes;               // the pixels each of `items` may touch
     std::vector<DrawItem> areaItems;                // those of `items` an area needs
     std::vector<DrawItem> grounds, onGround;        // an area's items, split (see IsGround)
@@ -589,67 +590,6 @@ struct GlRenderer::Impl
         glDisable(GL_SCISSOR_TEST);
     }
 
-    /// Tells the damage what this frame draws: every renderer where the cameras show it, the
-    /// drop shadows when they were redrawn, and the UI.
-    void NameWhatIsDrawn(const std::vector<Camera*>& cameras, const UiDrawData* uiData)
-    {
-        views.clear();
-        for (const Camera* c : cameras)
-            views.push_back(CameraView::Of(*c));
-        // The pixels `world` covers through the cameras that show `layer` (-1: all of them).
-        auto box = [this](const Bounds& world, int layer, Vec2& lo, Vec2& hi)
-        {
-            lo = Vec2(3.0e38f);
-            hi = Vec2(-3.0e38f);
-            for (const CameraView& v : views)
-            {
-                if (layer >= 0 && (layer > 31 || !(v.cullingMask & (1u << uint32_t(layer))))) continue;
-                Vec2 a, b;
-                if (!FrameDamage::Project(v.viewProjection, v.pixels, world, a, b))
-                {
-                    a = Vec2(v.pixels.x, v.pixels.y);
-                    b = a + Vec2(v.pixels.width, v.pixels.height);
-                }
-                if (!(a.x <= b.x && a.y <= b.y)) continue;
-                lo = glm::min(lo, a);
-                hi = glm::max(hi, b);
-            }
-        };
-        for (const FrameSignature::RendererKey& rk : signatures.Renderers())
-        {
-            const Renderer& r = *rk.renderer;
-            Bounds world;
-            bool any = false;
-            if (const auto* ps = dynamic_cast<const ParticleSystem*>(&r))
-            {
-                any = ps->ParticleCount() > 0;
-                if (any) world = ps->WorldBounds();
-            }
-            else if (const auto* f = r.Object().GetComponent<MeshFilter>();
-                     f && f->mesh && f->mesh->VertexCount())
-            {
-                any = true;
-                world = TransformBounds(r.GetTransform().LocalToWorld(), f->mesh->GetBounds());
-            }
-            Vec2 lo(1), hi(0);
-            if (any) box(world, r.Object().Layer(), lo, hi);
-            damage.Item(FrameDamage::kScene, uint64_t(uintptr_t(&r)), rk.key, lo, hi);
-        }
-        if (shadows->Redrew())
-        {
-            shadows->Footprints(footprints);
-            for (const GlShadows::Footprint& f : footprints)
-            {
-                Vec2 lo, hi;
-                box(f.world, -1, lo, hi);
-                damage.Item(FrameDamage::kShadows, uint64_t(uintptr_t(f.caster)), f.key, lo, hi);
-            }
-        }
-        else
-            damage.Hold(FrameDamage::kShadows);
-        damage.Ui(uiData);
-    }
-
     // ------------------------------------------------------------ the frame
     void ApplyScreenSwitches(ScreenState& s)
     {
@@ -771,7 +711,10 @@ struct GlRenderer::Impl
         if (!partialRedraws || !skipUnchanged || !software || !keepsFrame || !target->HoldsLastFrame() ||
             cover.found)
             damage.Whole();
-        NameWhatIsDrawn(cameras, uiData);
+        views.clear();
+        for (const Camera* c : cameras)
+            views.push_back(CameraView::Of(*c));
+        NameWhatIsDrawn(damage, views, signatures, *shadows, footprints, uiData);
         areas = damage.End();
         if (areas.empty())
         {
