@@ -46,6 +46,33 @@ struct UiDrawData
 {
     std::vector<UiBatch> batches;
     void Clear() { batches.clear(); }
+
+    /// Calls `f(batch, quad)`, in drawing order, for each quad of a plain batch (no texture, no
+    /// clip, nothing but quads) that is an axis-aligned rectangle over every pixel of a `width` x
+    /// `height` frame: what may cover or fade the whole frame.
+    template <class F> void ForEachFrameQuad(int width, int height, F&& f) const
+    {
+        for (size_t k = 0; k < batches.size(); ++k)
+        {
+            const UiBatch& b = batches[k];
+            if (b.texture || b.hasClip || b.vertices.size() % 4 != 0 ||
+                b.indices.size() != b.vertices.size() / 4 * 6)
+                continue;
+            for (size_t q = 0; q * 4 < b.vertices.size(); ++q)
+            {
+                const UiVertex* v = &b.vertices[q * 4];
+                Vec2 lo = v[0].position, hi = v[0].position;
+                for (int i = 1; i < 4; ++i)
+                {
+                    lo = glm::min(lo, v[i].position);
+                    hi = glm::max(hi, v[i].position);
+                }
+                if (lo.x <= 0 && lo.y <= 0 && hi.x >= float(width) && hi.y >= float(height) &&
+                    b.QuadIsRectangle(q, lo, hi))
+                    f(k, q);
+            }
+        }
+    }
 };
 
 /// Set by the UI toolkit: produces this frame's UI draw data (nullptr or empty when no UI exists).

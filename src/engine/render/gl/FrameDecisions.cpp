@@ -141,27 +141,14 @@ UiCover UiCover::Find(const UiDrawData* data, int w, int h)
 {
     UiCover cover;
     if (!data) return cover;
-    for (size_t k = 0; k < data->batches.size(); ++k)
-    {
-        const UiBatch& b = data->batches[k];
-        if (b.texture || b.hasClip || b.vertices.size() % 4 != 0 ||
-            b.indices.size() != b.vertices.size() / 4 * 6)
-            continue;
-        for (size_t q = 0; q * 4 < b.vertices.size(); ++q)
+    data->ForEachFrameQuad(
+        w, h,
+        [&](size_t k, size_t q)
         {
-            const UiVertex* v = &b.vertices[q * 4];
-            Vec2 lo = v[0].position, hi = v[0].position;
-            bool opaque = true;
-            for (int i = 0; i < 4; ++i)
-            {
-                lo = glm::min(lo, v[i].position);
-                hi = glm::max(hi, v[i].position);
-                opaque = opaque && v[i].color.a >= 0.998f;
-            }
-            if (!opaque || lo.x > 0 || lo.y > 0 || hi.x < float(w) || hi.y < float(h)) continue;
-            if (b.QuadIsRectangle(q, lo, hi)) cover = {k, q * 6, true};
-        }
-    }
+            const UiVertex* v = &data->batches[k].vertices[q * 4];
+            if (std::all_of(v, v + 4, [](const UiVertex& c) { return c.color.a >= 0.998f; }))
+                cover = {k, q * 6, true};
+        });
     return cover;
 }
 

@@ -23,29 +23,14 @@ void FrameFade::Find(const UiDrawData* data, int w, int h)
 {
     m_quads.clear();
     if (!data) return;
-    for (size_t k = 0; k < data->batches.size(); ++k)
-    {
-        const UiBatch& b = data->batches[k];
-        if (b.texture || b.hasClip || b.vertices.size() % 4 != 0 ||
-            b.indices.size() != b.vertices.size() / 4 * 6)
-            continue;
-        for (size_t q = 0; q * 4 < b.vertices.size(); ++q)
-        {
-            const UiVertex* v = &b.vertices[q * 4];
-            if (v[0].color.a >= 1.0f || v[1].color != v[0].color || v[2].color != v[0].color ||
-                v[3].color != v[0].color)
-                continue;
-            Vec2 lo = v[0].position, hi = v[0].position;
-            for (int i = 1; i < 4; ++i)
-            {
-                lo = glm::min(lo, v[i].position);
-                hi = glm::max(hi, v[i].position);
-            }
-            if (lo.x > 0 || lo.y > 0 || hi.x < float(w) || hi.y < float(h) || !b.QuadIsRectangle(q, lo, hi))
-                continue;
-            m_quads.push_back({k, q * 6, Fade::Of(v[0].color)});
-        }
-    }
+    data->ForEachFrameQuad(w, h,
+                           [&](size_t k, size_t q)
+                           {
+                               const UiVertex* v = &data->batches[k].vertices[q * 4];
+                               if (v[0].color.a < 1.0f && v[1].color == v[0].color &&
+                                   v[2].color == v[0].color && v[3].color == v[0].color)
+                                   m_quads.push_back({k, q * 6, Fade::Of(v[0].color)});
+                           });
     // Each fade carries those above it too: what lies beneath the lowest sees them all.
     for (size_t i = m_quads.size(); i-- > 1;)
         m_quads[i - 1].fade = m_quads[i - 1].fade.Then(m_quads[i].fade);
