@@ -14,6 +14,15 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+/// User and system time of every thread of the process so far.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 constexpr double kLowest = 1e-7, kHighest = 100.0, kStep = 1.01;
 const double kLogStep = std::log(kStep);
 const size_t kBuckets = size_t(std::ceil(std::log(kHighest / kLowest) / kLogStep)) + 1;
@@ -59,6 +68,7 @@ void FrameStats::Add(double u, double r)
     m_frame.Add(u + r);
     m_update.Add(u);
     m_render.Add(r);
+    if (m_cpuAtStart < 0 && Now() - m_wallStart >= kStartSeconds) m_cpuAtStart = ProcessCpuSeconds();
 }
 
 void FrameStats::Print(FILE* out) const
@@ -76,7 +86,11 @@ void FrameStats::Print(FILE* out) const
     // The hitches a player would feel, by frame (counted from 0).
     std::string slow;
     for (const SlowFrame& f : m_slow)
-        slow += " " + std::to_string(f.index) + " (" + std::to_string(int(f.seconds * 1e3)) + " ms)";
+    {
+        char one[48];
+        std::snprintf(one, sizeof one, " %ld (%d ms)", f.index, int(f.seconds * 1e3));
+        slow += one;
+    }
     std::fprintf(out, "stats: frames over 20 ms: %ld%s%s\n", m_over, m_over ? ", at" : "", slow.c_str());
     // What the heap holds now (every arena, mapped blocks included) and the most the process held.
     const struct mallinfo2 heap = mallinfo2();
@@ -84,6 +98,12 @@ void FrameStats::Print(FILE* out) const
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(out, "stats: heap in use %.2f MB, peak RSS %.1f MB\n",
                  double(heap.uordblks + heap.hblkhd) / 1048576.0, double(usage.ru_maxrss) / 1024.0);
+    const double cpu = ProcessCpuSeconds();
+    if (m_cpuAtStart >= 0)
+        std::fprintf(out, "stats: process CPU %.3f s, %.3f s of it after the first %.0f s\n", cpu,
+                     cpu - m_cpuAtStart, kStartSeconds);
+    else
+        std::fprintf(out, "stats: process CPU %.3f s\n", cpu);
 }
 
 void StartUpSteps::Mark(const char* name)

@@ -12,9 +12,14 @@ public:
     /// Prints frames, frames per second and the median, 95th percentile and worst frame time,
     /// split into update and render. The worst is exact; the median and the 95th percentile are
     /// within half a percent (each frame is counted in a bucket 1 % wide). Then the heap in use and
-    /// the peak resident memory of the process.
+    /// the peak resident memory of the process, and its CPU time (every thread) in all and by the
+    /// end of the start-up (kStartSeconds).
     void Print(FILE* out) const;
     size_t Frames() const { return size_t(m_frame.count); }
+    /// The start-up: the first second from the first frame, within which the black overlay has
+    /// faded out and the board has slid in. What the process uses after it is what the screen
+    /// itself costs. (A time, not a count of frames: a still screen runs few frames a second.)
+    static constexpr double kStartSeconds = 1.0;
 
     /// Frame times counted in buckets whose bounds grow by 1 % from 0.1 µs to 100 s.
     struct Histogram
@@ -38,6 +43,7 @@ private:
     std::vector<SlowFrame> m_slow; ///< the first frames over 20 ms
     long m_over = 0;               ///< frames over 20 ms
     double m_wallStart = -1;
+    double m_cpuAtStart = -1; ///< process CPU seconds at the end of the start-up
 };
 
 /// The steps of the start-up for --stats: how long each took, from the start of the process to the
