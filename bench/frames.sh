@@ -69,15 +69,17 @@ run() {
 
 declare -A values # "<bin index>|<case>" -> lines of figures
 # The built-in player's seed, for the binaries that take one.
-play=()
+takesSeed=()
 for i in "${!bins[@]}"; do
-  play[$i]=--autoplay
-  "${bins[$i]}" --help 2>/dev/null | grep -q -- '--seed' && play[$i]="--autoplay --seed $seed"
+  takesSeed[i]=0
+  if "${bins[$i]}" --help 2>/dev/null | grep -q -- '--seed'; then takesSeed[i]=1; fi
 done
 IFS=, read -ra wanted <<<"$cases"
 for ((r = 0; r < runs; ++r)); do
   for i in "${!bins[@]}"; do
     bin=${bins[$i]}
+    play=(--autoplay)
+    ((takesSeed[i])) && play+=(--seed "$seed")
     returning="$work/returning-$i"
     if [[ ! -d $returning ]]; then # accept the notice once, as a returning player has
       # The built-in player plays in real time: on a busy machine 120 frames may end before it has
@@ -85,7 +87,7 @@ for ((r = 0; r < runs; ++r)); do
       # notice up). Try again with more frames until the save says so.
       for n in 120 240 480; do
         rm -rf "$returning"; mkdir -p "$returning"
-        run "$bin" 540x960 "$n" "$returning" ${play[$i]} >/dev/null
+        run "$bin" 540x960 "$n" "$returning" "${play[@]}" >/dev/null
         grep -q '"Settings_PrivacyPolicyAccepted": *1' "$returning/preferences.json" 2>/dev/null && break
       done
       grep -q '"Settings_PrivacyPolicyAccepted": *1' "$returning/preferences.json" 2>/dev/null ||
@@ -94,8 +96,8 @@ for ((r = 0; r < runs; ++r)); do
     for c in "${wanted[@]}"; do
       d="$work/run-$i-$r-$c"; mkdir -p "$d"
       case $c in
-        play540) line=$(run "$bin" 540x960 "$frames" "$d" ${play[$i]}) ;;
-        play1080) line=$(run "$bin" 1080x1920 "$frames" "$d" ${play[$i]}) ;;
+        play540) line=$(run "$bin" 540x960 "$frames" "$d" "${play[@]}") ;;
+        play1080) line=$(run "$bin" 1080x1920 "$frames" "$d" "${play[@]}") ;;
         idle540) # as long as the play runs take; a still screen that sleeps draws fewer frames
           cp -r "$returning/." "$d/"
           if "$bin" --help 2>/dev/null | grep -q -- '--seconds'; then
