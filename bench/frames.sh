@@ -17,11 +17,11 @@
 # 5), so a play run of one binary is comparable with the next (a binary without --seed plays as it
 # likes).
 # Figures per case: cpu_s (user + system), fps, median_ms, p95_ms, worst_ms, over20 (frames over 20
-# ms), first_ms (first frame after start), after_s (the game's own CPU after the first second from its
-# first frame, the start-up: by then the black overlay has faded out and the board has slid in). "idle_share" is
-# idle540's CPU over play540's: whole; without start-up ("steady": both minus start540); and
-# "settled", after_s over after_s, what the still main screen costs against play once both have
-# started (NA for a binary that does not print it).
+# ms), first_ms (first frame after start), after_s (the game's own CPU after the start-up, the first
+# second from its first frame: by then the black overlay has faded out and the board has slid in).
+# "idle_share" is idle540's CPU over play540's: whole; without start-up ("steady": both minus
+# start540); and "settled", after_s over after_s, what the still main screen costs against play
+# once both have started (NA for a binary that does not print it).
 # Needs xvfb-run; every run gets its own data folder under a temporary folder that is removed at exit.
 set -euo pipefail
 runs=3 frames=600 seed=5 format=text cases=play540,idle540,start540,play1080
@@ -33,7 +33,7 @@ while (($#)); do
     --seed) seed=$2; shift 2 ;;
     --format) format=$2; shift 2 ;;
     --cases) cases=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     -*) echo "frames.sh: unknown option $1" >&2; exit 2 ;;
     *) bins+=("$1"); shift ;;
   esac

@@ -15,12 +15,16 @@ double Now()
 }
 
 /// User and system time of every thread of the process so far.
+double CpuSeconds(const rusage& usage)
+{
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuSeconds(usage);
 }
 
 constexpr double kLowest = 1e-7, kHighest = 100.0, kStep = 1.01;
@@ -98,7 +102,7 @@ void FrameStats::Print(FILE* out) const
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(out, "stats: heap in use %.2f MB, peak RSS %.1f MB\n",
                  double(heap.uordblks + heap.hblkhd) / 1048576.0, double(usage.ru_maxrss) / 1024.0);
-    const double cpu = ProcessCpuSeconds();
+    const double cpu = CpuSeconds(usage);
     if (m_cpuAtStart >= 0)
         std::fprintf(out, "stats: process CPU %.3f s, %.3f s of it after the first %.0f s\n", cpu,
                      cpu - m_cpuAtStart, kStartSeconds);
