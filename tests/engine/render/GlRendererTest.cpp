@@ -371,6 +371,67 @@ TEST_F(GlRendererTest, AnOpaquePanelHidesWhatLiesBeneathAndTheLayersKeepTheirOrd
     }
 }
 
+TEST_F(GlRendererTest, AnOpaquePanelWrittenOverWhatLiesBeneathLooksAsIfBlendedOverIt)
+{
+    // The panel that hides what lies beneath is written over it, from its texture or, when all
+    // its texels are one colour, with that colour folded into its vertices. Either way the frame
+    // must read back like the same panel a hair short of opaque, which is blended as usual.
+    constexpr int kFrame = 160;
+    engine.Screen().width = engine.Screen().height = kFrame;
+    AddQuad("red", Rgba(1, 0, 0), 10);
+    auto picture = [](bool oneColour)
+    {
+        auto t = std::make_shared<Texture2D>(16, 16, true);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                t->SetPixel(x, y,
+                            oneColour ? Rgba(0.8f, 0.6f, 0.4f)
+                                      : Rgba(0.3f + 0.04f * float(x), 0.5f, 0.9f - 0.05f * float(y)));
+        t->Apply();
+        return t;
+    };
+    for (const bool oneColour : {true, false})
+    {
+        SCOPED_TRACE(oneColour ? "texels of one colour" : "texels of many colours");
+        const auto texture = picture(oneColour);
+        std::vector<uint8_t> frames[2];
+        for (int blended = 0; blended < 2; ++blended)
+        {
+            const float a = blended ? 0.999f : 1.0f;
+            StaticUi ui;
+            const auto whole = [&ui](Rgba c)
+            {
+                const float s = float(kFrame);
+                UiBatch& b = ui.data.batches.emplace_back();
+                b.vertices = {
+                    {{0, 0}, {0, 0}, c}, {{0, s}, {0, 1}, c}, {{s, s}, {1, 1}, c}, {{s, 0}, {1, 0}, c}};
+                b.indices = {0, 1, 2, 0, 2, 3};
+            };
+            whole(Rgba(0, 1, 0, 0.5f)); // a backdrop under the panel
+            UiBatch& panel = ui.data.batches.emplace_back();
+            panel.texture = texture;
+            const Vec2 lo{20, 30}, hi{140, 130};
+            panel.vertices = {{lo, {0, 0}, Rgba(1, 1, 1, a)},
+                              {{lo.x, hi.y}, {0, 0.5f}, Rgba(0.9f, 0.8f, 1, a)},
+                              {hi, {0.5f, 0.5f}, Rgba(0.5f, 0.7f, 0.9f, a)},
+                              {{hi.x, lo.y}, {0.5f, 0}, Rgba(1, 0.9f, 0.6f, a)}};
+            panel.indices = {0, 1, 2, 0, 2, 3};
+            whole(Rgba(0, 0, 0, 0.25f)); // and a fade over everything
+            engine.SetUiDrawSource(&ui);
+            gl->RequestRedraw();
+            Step();
+            engine.SetUiDrawSource(nullptr);
+            int w = 0, h = 0;
+            ASSERT_TRUE(gl->ReadFrame(frames[blended], w, h));
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        int worst = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            worst = std::max(worst, std::abs(int(frames[0][i]) - int(frames[1][i])));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
 {
     MeshRenderer* red = AddQuad("red", Rgba(1, 0, 0), 10);
@@ -386,9 +447,9 @@ TEST_F(GlRendererTest, AnOpaqueFullFrameOverlayHidesTheScene)
     cover(1.0f);
     ui.data.batches[0].vertices[0].color.r = 0.21f; // a change, so the frame is drawn
     Step();
-    // Later ones warm the scene and the overlay's own program up behind it, each drawn once
-    // clipped to a pixel the overlay covers.
-    EXPECT_EQ(gl->LastStats().drawCalls, 2);
+    // Later ones warm the scene, the overlay's own program and the unblended way of an opaque
+    // panel of one colour up behind it, each drawn once clipped to a pixel the overlay covers.
+    EXPECT_EQ(gl->LastStats().drawCalls, 3);
     EXPECT_THAT(At(kSize / 2, kSize / 2), IsRgb(51, 51, 51));
     EXPECT_THAT(At(0, 0), IsRgb(51, 51, 51));
     // The same overlay over a changed scene: the window already shows the frame, which is not

@@ -22,20 +22,23 @@ void AddQuad(UiBatch& b, Vec2 lo, Vec2 hi, Rgba c, Vec2 uvLo = Vec2(0), Vec2 uvH
     b.indices.insert(b.indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
 }
 
-/// A `size` x `size` picture, opaque but for the texel (12, 12).
-std::shared_ptr<Texture2D> Picture(int size = 16)
+/// A `size` x `size` picture of one colour, opaque but for the texel (12, 12); `spot`: the texel
+/// (3, 3) of another colour.
+std::shared_ptr<Texture2D> Picture(int size = 16, bool spot = false)
 {
     auto t = std::make_shared<Texture2D>(size, size, true);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            t->SetPixel(x, y, Rgba(0.5f, 0.4f, 0.3f, x == 12 && y == 12 ? 0.5f : 1.0f));
+            t->SetPixel(
+                x, y,
+                Rgba(spot && x == 3 && y == 3 ? 0.6f : 0.5f, 0.4f, 0.2f, x == 12 && y == 12 ? 0.5f : 1.0f));
     return t;
 }
 } // namespace
 
 TEST(UiOccluderTest, OnlyAnOpaqueRectangleOfSizeHidesWhatLiesBeforeIt)
 {
-    const auto picture = Picture(), large = Picture(256);
+    const auto picture = Picture(), large = Picture(256), spotted = Picture(16, true);
     struct Case
     {
         const char* what;
@@ -44,13 +47,33 @@ TEST(UiOccluderTest, OnlyAnOpaqueRectangleOfSizeHidesWhatLiesBeforeIt)
         float alpha;
         Vec2 uvLo, uvHi;
         bool coverage, found;
+        bool plain = false; // of one colour: no texture read
     };
     const float t = 1.0f / 16.0f; // one texel
     const Case cases[] = {
-        {"a plain opaque panel", nullptr, {10, 20}, {210, 320}, 1, {0, 0}, {1, 1}, false, true},
+        {"a plain opaque panel", nullptr, {10, 20}, {210, 320}, 1, {0, 0}, {1, 1}, false, true, true},
+        {"a texel of another colour within the filter's reach",
+         spotted,
+         {10, 20},
+         {210, 320},
+         1,
+         {4.5f * t, 4.5f * t},
+         {8 * t, 8 * t},
+         false,
+         true,
+         false},
         {"a see-through panel", nullptr, {10, 20}, {210, 320}, 0.99f, {0, 0}, {1, 1}, false, false},
         {"too small", nullptr, {10, 20}, {70, 320}, 1, {0, 0}, {1, 1}, false, false},
-        {"opaque texels, magnified", picture, {10, 20}, {210, 320}, 1, {0, 0}, {8 * t, 8 * t}, false, true},
+        {"opaque texels, magnified",
+         picture,
+         {10, 20},
+         {210, 320},
+         1,
+         {0, 0},
+         {8 * t, 8 * t},
+         false,
+         true,
+         true},
         {"a see-through texel within the filter's reach",
          picture,
          {10, 20},
@@ -87,6 +110,12 @@ TEST(UiOccluderTest, OnlyAnOpaqueRectangleOfSizeHidesWhatLiesBeforeIt)
         if (o.found)
         {
             EXPECT_EQ(o.box, (PixelArea{11, 21, 209, 319}));
+            EXPECT_EQ(o.plain, c.plain);
+            if (c.plain && c.texture)
+            {
+                EXPECT_NEAR(o.texel.r, 0.5f, 0.003f);
+                EXPECT_NEAR(o.texel.b, 0.2f, 0.003f);
+            }
         }
     }
 }

@@ -72,15 +72,33 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
         }
         else if (occluder && k < occluder->batch)
             AddRange(b, k, 0, b.indices.size(), false, true);
-        else if (occluder && k == occluder->batch && occluder->firstIndex > 0)
+        else if (occluder && k == occluder->batch)
         {
             AddRange(b, k, 0, occluder->firstIndex, false, true);
-            AddRange(b, k, occluder->firstIndex, b.indices.size(), false);
+            AddOccluder(b, k, *occluder);
+            AddRange(b, k, occluder->firstIndex + 6, b.indices.size(), false);
         }
         else
             AddRange(b, k, 0, b.indices.size(), false);
     }
     if (m_ranges.empty()) return;
+    // An occluder written unblended is a state of its own for the driver to compile, textured
+    // (with either sampler) and plain: both are warmed up with the first batches that can stand in.
+    if (warmUp)
+    {
+        const size_t count = m_ranges.size();
+        for (int plain = 0; plain < 2; ++plain)
+            for (size_t i = 0; i < count && !(plain ? m_plainWarmed : m_opaqueWarmed); ++i)
+            {
+                const UiBatch& b = data->batches[m_ranges[i].batch];
+                if (!plain && (!b.texture || b.alphaIsCoverage)) continue;
+                Range stand = m_ranges[i];
+                stand.hidden = stand.opaque = true;
+                stand.plain = plain == 1;
+                m_ranges.push_back(stand);
+                break;
+            }
+    }
     m_stream.Upload(m_vertices.data(), m_vertices.size() * sizeof(UiVertex), m_indices.data(),
                     m_indices.size() * sizeof(uint32_t));
     glEnable(GL_SCISSOR_TEST);
@@ -90,19 +108,20 @@ void GlUiPass::Render(const UiDrawData* data, const UiCover& cover, int w, int h
     // driver compiles its program for each, and either may be drawn once the cover lifts.
     bool warmed = false;
     for (const Range& r : m_ranges)
-        if ((r.hidden && m_cache.HasTexture(data->batches[r.batch].texture)) ||
+        if ((r.hidden && (r.plain || m_cache.HasTexture(data->batches[r.batch].texture))) ||
             (!r.hidden && clearCover && warmUp))
         {
             if (!mayWarmUp()) break;
             Draw(*data, r, warmPixel, stats);
             warmed = true;
-            if (r.hidden && m_cache.TopLevelSampler(data->batches[r.batch].texture))
+            if (r.hidden && !r.plain && m_cache.TopLevelSampler(data->batches[r.batch].texture))
             {
                 if (!mayWarmUp()) break;
                 Range other = r;
                 other.topLevel = !r.topLevel;
                 Draw(*data, other, warmPixel, stats);
             }
+            if (r.hidden && r.opaque) (r.plain ? m_plainWarmed : m_opaqueWarmed) = true;
         }
     // The cover goes over `areas`, and over the warm-up's pixel when it drew there.
     const std::vector<PixelArea>* paint = &areas;
@@ -201,6 +220,37 @@ void GlUiPass::AddOneRange(const UiBatch& b, size_t k, size_t from, size_t to, b
     m_vertices.insert(m_vertices.end(), b.vertices.begin(), b.vertices.end());
 }
 
+void GlUiPass::AddOccluder(const UiBatch& b, size_t k, const UiOccluder& occluder)
+{
+    const size_t from = occluder.firstIndex;
+    const uint32_t corner = uint32_t(from / 6 * 4); // its triangles use only these (see the finder)
+    const size_t first = m_indices.size();
+    const GLint baseVertex = GLint(m_vertices.size());
+    for (size_t i = from; i < from + 6; ++i)
+        m_indices.push_back(b.indices[i] - corner);
+    Vec2 lo = b.vertices[corner].position, hi = lo;
+    const Rgba t = occluder.plain ? occluder.texel : Rgba::White();
+    for (uint32_t v = corner; v < corner + 4; ++v)
+    {
+        UiVertex x = b.vertices[v];
+        x.color = Rgba(x.color.r * t.r, x.color.g * t.g, x.color.b * t.b, x.color.a * t.a);
+        lo = glm::min(lo, x.position);
+        hi = glm::max(hi, x.position);
+        m_vertices.push_back(x);
+    }
+    const PixelArea box{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
+                        int(std::ceil(hi.y)) + 1};
+    bool topLevel = false;
+    if (!occluder.plain && m_cache.TopLevelSampler(b.texture))
+        topLevel = TexelScale::MostTexelsPerPixel(
+                       &m_vertices[size_t(baseVertex)], 4, &m_indices[first], 6,
+                       Vec2(float(b.texture->Width()), float(b.texture->Height()))) <= TexelScale::kMagnified;
+    Range r{k, first, 6, baseVertex, box, false, false, topLevel, m_fades ? m_fades->Over(k, from) : Fade{}};
+    r.opaque = true;
+    r.plain = occluder.plain;
+    m_ranges.push_back(r);
+}
+
 void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats)
 {
     const UiBatch& b = data.batches[r.batch];
@@ -210,7 +260,7 @@ void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& are
                                int(std::floor(b.clip.x)) + std::max(0, int(std::ceil(b.clip.width))),
                                int(std::floor(b.clip.y)) + std::max(0, int(std::ceil(b.clip.height)))});
     if (clip.Empty()) return;
-    const int k = !b.texture ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi);
+    const int k = !b.texture || r.plain ? kUiPlain : (b.alphaIsCoverage ? kUiCoverage : kUi);
     m_state.Use(m_programs[k]); // built here at the latest
     m_programs[k].TellFade(r.fade.offset.x, r.fade.offset.y, r.fade.offset.z, r.fade.scale);
     Vec2i& told = m_screenSizeOf[k == kUiPlain ? 0 : (k == kUiCoverage ? 1 : 2)];
@@ -219,7 +269,7 @@ void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& are
         told = {m_width, m_height};
         glUniform2f(m_programs[k].screenSize, float(m_width), float(m_height));
     }
-    if (b.texture)
+    if (b.texture && !r.plain)
     {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, m_cache.UseTexture(b.texture));
@@ -229,8 +279,13 @@ void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& are
         m_boundSampler = sampler;
     }
     glScissor(clip.x0, clip.y0, clip.Width(), clip.Height());
+    // Opaque through and through, the occluder blended over what lies beneath would give its own
+    // colour: it is written without reading them (on a software rasteriser a blend reads every
+    // pixel before writing it).
+    if (r.opaque) m_state.SetBlend(Blend::Opaque);
     glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
                              GlOffset(r.first * sizeof(uint32_t)), r.baseVertex);
+    if (r.opaque) m_state.SetBlend(Blend::Alpha);
     ++stats.drawCalls;
     stats.triangles += int(r.count / 3);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The UI pass: the UI toolkit's draw data over the frame, in screen pixels, alpha blended, each
-// batch with its texture and clip. Every batch's vertices and indices go up in one upload each;
-// the batches then draw from their ranges. Needs a current GL context for its whole life.
+// The UI pass: the UI toolkit's draw data over the frame, in screen pixels, alpha blended (but for
+// the opaque panel that hides what lies beneath, which is written over it), each batch with its
+// texture and clip. Every batch's vertices and indices go up in one upload each; the batches then
+// draw from their ranges. Needs a current GL context for its whole life.
 #include "engine/render/gl/FrameDamage.h"
 #include "engine/render/gl/FrameDecisions.h"
 #include "engine/render/gl/FrameFade.h"
@@ -40,11 +41,13 @@ private:
     {
         size_t batch, first, count; ///< batch index; first index and index count in m_indices
         GLint baseVertex;
-        PixelArea box; ///< the pixels the batch's vertices span
-        bool hidden;   ///< under the cover: drawn only to warm its program up
-        bool beneath;  ///< before the occluder: drawn only around it
-        bool topLevel; ///< its texture is seen no smaller than its texels: read its top level only
-        Fade fade;     ///< the whole-frame fades over it
+        PixelArea box;       ///< the pixels the batch's vertices span
+        bool hidden;         ///< under the cover: drawn only to warm its program up
+        bool beneath;        ///< before the occluder: drawn only around it
+        bool topLevel;       ///< its texture is seen no smaller than its texels: read its top level only
+        Fade fade;           ///< the whole-frame fades over it
+        bool opaque = false; ///< the occluder: written over what lies beneath, not blended with it
+        bool plain = false;  ///< the occluder of one colour, folded into its vertices: no texture read
     };
     /// Is the cover one opaque colour with nothing drawn over it?
     static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);
@@ -53,6 +56,8 @@ private:
     void AddRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath = false);
     void AddOneRange(const UiBatch& b, size_t k, size_t from, size_t to, bool hidden, bool beneath,
                      const Fade& fade);
+    /// Adds `occluder`'s quad (of batch `k`, `b`) as a range of its own.
+    void AddOccluder(const UiBatch& b, size_t k, const UiOccluder& occluder);
     void Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats);
     GlPrograms& m_programs;
     GlState& m_state;
@@ -66,4 +71,5 @@ private:
     std::vector<PixelArea> m_paint;     ///< the areas and the warm-up's pixel, when it is not in them
     int m_width = 0, m_height = 0;      ///< of this frame
     Vec2i m_screenSizeOf[3] = {};       ///< what the plain, text and textured programs were told
+    bool m_plainWarmed = false, m_opaqueWarmed = false; ///< an occluder's ways were drawn in a warm-up
 };

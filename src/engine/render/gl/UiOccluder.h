@@ -17,6 +17,10 @@ struct UiOccluder
     size_t batch = 0, firstIndex = 0; ///< where the quad's triangles start in the draw data
     PixelArea box;                    ///< frame pixels it covers whole, edges left out
     bool found = false;
+    /// Every texel it reads (the filter's reach included) is `texel`, or it has no texture: each
+    /// of its pixels is its vertices' colour times `texel`, with no texture read.
+    bool plain = false;
+    Rgba texel = Rgba::White();
 };
 
 class UiOccluderFinder
@@ -31,7 +35,16 @@ public:
     /// Are the texels under the texture rectangle [u0, u1] x [v0, v1] (and the filter's reach
     /// around it) all opaque? Remembered per texture version.
     bool OpaqueTexels(const Texture2D& texture, float u0, float v0, float u1, float v1);
+    /// The same texels, when they are also all of one colour: that colour.
+    bool UniformTexels(const Texture2D& texture, float u0, float v0, float u1, float v1, Rgba& colour);
 
 private:
-    std::unordered_map<uint64_t, bool> m_known;
+    struct Texels
+    {
+        bool opaque = false, uniform = false;
+        Rgba colour;
+    };
+    const Texels& Look(const Texture2D& texture, float u0, float v0, float u1, float v1);
+    std::unordered_map<uint64_t, Texels> m_known;
+    Texels m_none;
 };
