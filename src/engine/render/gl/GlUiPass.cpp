@@ -223,32 +223,21 @@ void GlUiPass::AddOneRange(const UiBatch& b, size_t k, size_t from, size_t to, b
 void GlUiPass::AddOccluder(const UiBatch& b, size_t k, const UiOccluder& occluder)
 {
     const size_t from = occluder.firstIndex;
-    const uint32_t corner = uint32_t(from / 6 * 4); // its triangles use only these (see the finder)
-    const size_t first = m_indices.size();
-    const GLint baseVertex = GLint(m_vertices.size());
-    for (size_t i = from; i < from + 6; ++i)
-        m_indices.push_back(b.indices[i] - corner);
-    Vec2 lo = b.vertices[corner].position, hi = lo;
-    const Rgba t = occluder.plain ? occluder.texel : Rgba::White();
-    for (uint32_t v = corner; v < corner + 4; ++v)
-    {
-        UiVertex x = b.vertices[v];
-        x.color = Rgba(x.color.r * t.r, x.color.g * t.g, x.color.b * t.b, x.color.a * t.a);
-        lo = glm::min(lo, x.position);
-        hi = glm::max(hi, x.position);
-        m_vertices.push_back(x);
-    }
-    const PixelArea box{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1,
-                        int(std::ceil(hi.y)) + 1};
-    bool topLevel = false;
-    if (!occluder.plain && m_cache.TopLevelSampler(b.texture))
-        topLevel = TexelScale::MostTexelsPerPixel(
-                       &m_vertices[size_t(baseVertex)], 4, &m_indices[first], 6,
-                       Vec2(float(b.texture->Width()), float(b.texture->Height()))) <= TexelScale::kMagnified;
-    Range r{k, first, 6, baseVertex, box, false, false, topLevel, m_fades ? m_fades->Over(k, from) : Fade{}};
+    const size_t ranges = m_ranges.size();
+    AddOneRange(b, k, from, from + 6, false, false, m_fades ? m_fades->Over(k, from) : Fade{});
+    if (m_ranges.size() == ranges) return;
+    Range& r = m_ranges.back();
     r.opaque = true;
     r.plain = occluder.plain;
-    m_ranges.push_back(r);
+    if (!r.plain) return;
+    // Its own four corners (the finder saw to that), as copied for this range: the colour of
+    // every texel it reads goes into theirs.
+    const Rgba t = occluder.texel;
+    for (size_t v = size_t(r.baseVertex) + from / 6 * 4, end = v + 4; v < end; ++v)
+    {
+        Rgba& c = m_vertices[v].color;
+        c = Rgba(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
+    }
 }
 
 void GlUiPass::Draw(const UiDrawData& data, const Range& r, const PixelArea& area, GlRendererStats& stats)
