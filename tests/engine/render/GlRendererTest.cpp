@@ -374,26 +374,41 @@ TEST_F(GlRendererTest, AnOpaquePanelHidesWhatLiesBeneathAndTheLayersKeepTheirOrd
 TEST_F(GlRendererTest, AnOpaquePanelWrittenOverWhatLiesBeneathLooksAsIfBlendedOverIt)
 {
     // The panel that hides what lies beneath is written over it, from its texture or, when all
-    // its texels are one colour, with that colour folded into its vertices. Either way the frame
-    // must read back like the same panel a hair short of opaque, which is blended as usual.
+    // its texels are one colour, with that colour folded into its vertices, or, when they shade
+    // along one side, as bands of vertex colour. Either way the frame must read back like the
+    // same panel a hair short of opaque, which is blended as usual.
     constexpr int kFrame = 160;
     engine.Screen().width = engine.Screen().height = kFrame;
     AddQuad("red", Rgba(1, 0, 0), 10);
-    auto picture = [](bool oneColour)
+    enum class Texels
+    {
+        OneColour,
+        Many,
+        RowsOfOneColour,
+        ColumnsOfOneColour
+    };
+    auto picture = [](Texels kind)
     {
         auto t = std::make_shared<Texture2D>(16, 16, true);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 t->SetPixel(x, y,
-                            oneColour ? Rgba(0.8f, 0.6f, 0.4f)
-                                      : Rgba(0.3f + 0.04f * float(x), 0.5f, 0.9f - 0.05f * float(y)));
+                            kind == Texels::OneColour ? Rgba(0.8f, 0.6f, 0.4f)
+                            : kind == Texels::Many
+                                ? Rgba(0.3f + 0.04f * float(x), 0.5f, 0.9f - 0.05f * float(y))
+                            : kind == Texels::RowsOfOneColour
+                                ? Rgba(0.3f + 0.04f * float(y / 2), 0.5f, 0.9f - 0.01f * float(y * y))
+                                : Rgba(0.9f - 0.03f * float(x), 0.2f + 0.04f * float(x / 3), 0.6f));
         t->Apply();
         return t;
     };
-    for (const bool oneColour : {true, false})
+    for (const Texels kind :
+         {Texels::OneColour, Texels::Many, Texels::RowsOfOneColour, Texels::ColumnsOfOneColour})
     {
-        SCOPED_TRACE(oneColour ? "texels of one colour" : "texels of many colours");
-        const auto texture = picture(oneColour);
+        SCOPED_TRACE(int(kind));
+        const auto texture = picture(kind);
+        // A shade is drawn as bands only under corners of one colour.
+        const bool shade = kind == Texels::RowsOfOneColour || kind == Texels::ColumnsOfOneColour;
         std::vector<uint8_t> frames[2];
         for (int blended = 0; blended < 2; ++blended)
         {
@@ -411,10 +426,14 @@ TEST_F(GlRendererTest, AnOpaquePanelWrittenOverWhatLiesBeneathLooksAsIfBlendedOv
             UiBatch& panel = ui.data.batches.emplace_back();
             panel.texture = texture;
             const Vec2 lo{20, 30}, hi{140, 130};
-            panel.vertices = {{lo, {0, 0}, Rgba(1, 1, 1, a)},
-                              {{lo.x, hi.y}, {0, 0.5f}, Rgba(0.9f, 0.8f, 1, a)},
-                              {hi, {0.5f, 0.5f}, Rgba(0.5f, 0.7f, 0.9f, a)},
-                              {{hi.x, lo.y}, {0.5f, 0}, Rgba(1, 0.9f, 0.6f, a)}};
+            const Rgba c = Rgba(0.9f, 0.8f, 1, a);
+            panel.vertices = {{lo, {0, 1.5f / 16}, shade ? c : Rgba(1, 1, 1, a)},
+                              {{lo.x, hi.y}, {0, 0.5f}, c},
+                              {hi, {0.5f, 0.5f}, shade ? c : Rgba(0.5f, 0.7f, 0.9f, a)},
+                              {{hi.x, lo.y}, {0.5f, 1.5f / 16}, shade ? c : Rgba(1, 0.9f, 0.6f, a)}};
+            if (kind == Texels::ColumnsOfOneColour) // the texture's columns run along the frame's x
+                for (UiVertex& v : panel.vertices)
+                    v.uv = {v.uv.x + 1.5f / 16, v.uv.y};
             panel.indices = {0, 1, 2, 0, 2, 3};
             whole(Rgba(0, 0, 0, 0.25f)); // and a fade over everything
             engine.SetUiDrawSource(&ui);

@@ -155,3 +155,83 @@ TEST(UiOccluderTest, TheLargestQuadWinsWithinItsClipAndAMovedTexelIsSeen)
     picture->Apply();
     EXPECT_FALSE(finder.Find(&textured, kW, kH).found);
 }
+
+TEST(UiOccluderTest, APanelShadedAlongOneSideBecomesBandsOfVertexColour)
+{
+    // 16 x 16 texels: a shade in steps of one level every third row (or column), opaque.
+    const auto shade = [](bool rows, TextureFilter filter = TextureFilter::Bilinear)
+    {
+        auto t = std::make_shared<Texture2D>(16, 16, true);
+        t->filter = filter;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                t->SetPixel(x, y, Rgba(float(200 + (rows ? y : x) / 3) / 255.0f, 0.5f, 0.25f));
+        t->Apply();
+        return t;
+    };
+    const float t = 1.0f / 16.0f;
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<Texture2D> texture;
+        Vec2 uvLo, uvHi;
+        bool sameCorners;
+        int axis; // -1: drawn from its texture
+    };
+    const Case cases[] = {
+        {"a shade from bottom to top", shade(true), {2 * t, 2 * t}, {12 * t, 12 * t}, true, 1},
+        {"a shade from left to right", shade(false), {2 * t, 2 * t}, {12 * t, 12 * t}, true, 0},
+        {"upside down", shade(true), {2 * t, 12 * t}, {12 * t, 2 * t}, true, 1},
+        {"corners of other colours", shade(true), {2 * t, 2 * t}, {12 * t, 12 * t}, false, -1},
+        {"a point sampler", shade(true, TextureFilter::Point), {2 * t, 2 * t}, {12 * t, 12 * t}, true, -1},
+        {"filtered from the texture's border", shade(true), {2 * t, 0}, {12 * t, 12 * t}, true, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UiDrawData data;
+        UiBatch& b = data.batches.emplace_back();
+        b.texture = c.texture;
+        const Vec2 lo{10, 20}, hi{210, 320};
+        AddQuad(b, lo, hi, Rgba(1, 0.8f, 0.6f), c.uvLo, c.uvHi);
+        if (!c.sameCorners) b.vertices[2].color = Rgba(0.9f, 0.8f, 0.6f);
+        UiOccluderFinder finder;
+        const UiOccluder o = finder.Find(&data, kW, kH);
+        ASSERT_TRUE(o.found);
+        EXPECT_FALSE(o.plain);
+        EXPECT_EQ(o.rampAxis, c.axis);
+        if (c.axis < 0)
+        {
+            EXPECT_TRUE(o.ramp.empty());
+            continue;
+        }
+        // Stops from edge to edge, rising; between two stops the filtered texels run straight, so
+        // at every texel centre the stops give that texel's colour, and halfway between two
+        // texel centres the mean of the two.
+        ASSERT_GE(o.ramp.size(), 2u);
+        EXPECT_FLOAT_EQ(o.ramp.front().at, lo[c.axis]);
+        EXPECT_FLOAT_EQ(o.ramp.back().at, hi[c.axis]);
+        for (size_t i = 1; i < o.ramp.size(); ++i)
+            EXPECT_LT(o.ramp[i - 1].at, o.ramp[i].at);
+        EXPECT_LT(o.ramp.size(), 10u); // plateaus and straight runs need no stops of their own
+        const auto at = [&](float p)
+        {
+            size_t i = 1;
+            while (i + 1 < o.ramp.size() && o.ramp[i].at < p)
+                ++i;
+            const UiOccluder::Stop &a = o.ramp[i - 1], &z = o.ramp[i];
+            return a.colour.r + (z.colour.r - a.colour.r) * (p - a.at) / (z.at - a.at);
+        };
+        const float uvFrom = c.uvLo[c.axis], uvTo = c.uvHi[c.axis];
+        const auto texelOf = [](float texel) { return float(200 + int(texel) / 3) / 255.0f; };
+        for (float texel = 2.0f; texel <= 11.5f; texel += 0.5f)
+        {
+            const float p =
+                lo[c.axis] + ((texel + 0.5f) / 16.0f - uvFrom) / (uvTo - uvFrom) * (hi[c.axis] - lo[c.axis]);
+            const float want = texel == std::floor(texel)
+                                   ? texelOf(texel)
+                                   : 0.5f * (texelOf(std::floor(texel)) + texelOf(std::ceil(texel)));
+            EXPECT_NEAR(at(p), want, 1e-4f) << "at texel " << texel;
+        }
+    }
+}

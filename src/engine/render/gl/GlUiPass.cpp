@@ -228,7 +228,43 @@ void GlUiPass::AddOccluder(const UiBatch& b, size_t k, const UiOccluder& occlude
     if (m_ranges.size() == ranges) return;
     Range& r = m_ranges.back();
     r.opaque = true;
-    r.plain = occluder.plain;
+    r.plain = occluder.plain || !occluder.ramp.empty();
+    if (!occluder.plain && !occluder.ramp.empty())
+    {
+        // A shade that runs along one side: a band between each two stops, its colour running
+        // from one to the other as the filtered texels do, in place of its two triangles.
+        const UiVertex* corners = &b.vertices[from / 6 * 4];
+        Vec2 lo = corners[0].position, hi = lo;
+        for (int i = 1; i < 4; ++i)
+        {
+            lo = glm::min(lo, corners[i].position);
+            hi = glm::max(hi, corners[i].position);
+        }
+        const Rgba c = corners[0].color;
+        m_indices.resize(r.first);
+        m_vertices.resize(size_t(r.baseVertex));
+        const auto shade = [&c](const UiOccluder::Stop& s)
+        { return Rgba(c.r * s.colour.r, c.g * s.colour.g, c.b * s.colour.b, c.a); };
+        const auto corner = [&](float along, float across, const UiOccluder::Stop& s)
+        {
+            const Vec2 p = occluder.rampAxis == 1 ? Vec2(across, along) : Vec2(along, across);
+            m_vertices.push_back({p, Vec2(0), shade(s)});
+        };
+        const float acrossLo = occluder.rampAxis == 1 ? lo.x : lo.y;
+        const float acrossHi = occluder.rampAxis == 1 ? hi.x : hi.y;
+        for (size_t i = 0; i + 1 < occluder.ramp.size(); ++i)
+        {
+            const UiOccluder::Stop &a = occluder.ramp[i], &z = occluder.ramp[i + 1];
+            const uint32_t n = uint32_t(m_vertices.size()) - uint32_t(r.baseVertex);
+            corner(a.at, acrossLo, a);
+            corner(z.at, acrossLo, z);
+            corner(z.at, acrossHi, z);
+            corner(a.at, acrossHi, a);
+            m_indices.insert(m_indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+        }
+        r.count = m_indices.size() - r.first;
+        return;
+    }
     if (!r.plain) return;
     // Its own four corners (the finder saw to that), as copied for this range: the colour of
     // every texel it reads goes into theirs.

@@ -47,7 +47,8 @@ private:
         bool topLevel;       ///< its texture is seen no smaller than its texels: read its top level only
         Fade fade;           ///< the whole-frame fades over it
         bool opaque = false; ///< the occluder: written over what lies beneath, not blended with it
-        bool plain = false;  ///< the occluder of one colour, folded into its vertices: no texture read
+        bool plain = false;  ///< the occluder's texels in its vertices' colours (one colour, or a
+                             ///< band between each two stops of a shade): no texture read
     };
     /// Is the cover one opaque colour with nothing drawn over it?
     static bool PlainOnTop(const UiDrawData& data, const UiCover& cover);

@@ -27,16 +27,31 @@ const UiOccluderFinder::Texels& UiOccluderFinder::Look(const Texture2D& t, float
     if (auto it = m_known.find(key.Value()); it != m_known.end()) return it->second;
     Texels seen;
     seen.opaque = seen.uniform = true;
-    const uint8_t* first = &px[(size_t(y0) * size_t(w) + size_t(x0)) * 4];
+    bool rows = true, columns = true; // each of one colour
+    const auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    const auto same = [](const uint8_t* p, const uint8_t* q)
+    { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+    const uint8_t* first = at(x0, y0);
     for (int y = y0; y <= y1 && seen.opaque; ++y)
         for (int x = x0; x <= x1 && seen.opaque; ++x)
         {
-            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const uint8_t* p = at(x, y);
             seen.opaque = p[3] == 255;
-            seen.uniform = seen.uniform && p[0] == first[0] && p[1] == first[1] && p[2] == first[2];
+            seen.uniform = seen.uniform && same(p, first);
+            rows = rows && same(p, at(x0, y));
+            columns = columns && same(p, at(x, y0));
         }
     seen.uniform = seen.uniform && seen.opaque;
-    seen.colour = Rgba(float(first[0]) / 255.0f, float(first[1]) / 255.0f, float(first[2]) / 255.0f, 1.0f);
+    const auto colour = [](const uint8_t* p)
+    { return Rgba(float(p[0]) / 255.0f, float(p[1]) / 255.0f, float(p[2]) / 255.0f, 1.0f); };
+    seen.colour = colour(first);
+    if (seen.opaque && !seen.uniform && (rows || columns))
+    {
+        seen.rows = rows;
+        seen.first = rows ? y0 : x0;
+        for (int i = seen.first, end = rows ? y1 : x1; i <= end; ++i)
+            seen.lines.push_back(colour(rows ? at(x0, i) : at(i, y0)));
+    }
     if (m_known.size() > 4096) m_known.clear(); // pictures that come and go
     return m_known.emplace(key.Value(), seen).first->second;
 }
@@ -51,6 +66,80 @@ bool UiOccluderFinder::UniformTexels(const Texture2D& t, float u0, float v0, flo
     const Texels& seen = Look(t, u0, v0, u1, v1);
     if (seen.uniform) colour = seen.colour;
     return seen.uniform;
+}
+
+void UiOccluderFinder::FindRamp(const UiBatch& b, size_t q, Vec2 lo, Vec2 hi, UiOccluder& o)
+{
+    const Texture2D& t = *b.texture;
+    // Linear filtering (a point sampler steps from texel to texel), in the colours as stored.
+    if (t.filter == TextureFilter::Point || !t.IsLinear()) return;
+    const UiVertex* v = &b.vertices[q * 4];
+    // One colour on all corners (a ramp times a blend of corner colours is no ramp), and the
+    // texture laid on straight: u following x alone, v following y alone.
+    Vec2 uvAtLo{0}, uvAtHi{0};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!(v[i].color == v[0].color)) return;
+        for (int j = 0; j < 4; ++j)
+            if ((v[i].position.x == v[j].position.x && v[i].uv.x != v[j].uv.x) ||
+                (v[i].position.y == v[j].position.y && v[i].uv.y != v[j].uv.y))
+                return;
+        (v[i].position.x == lo.x ? uvAtLo : uvAtHi).x = v[i].uv.x;
+        (v[i].position.y == lo.y ? uvAtLo : uvAtHi).y = v[i].uv.y;
+    }
+    const Texels& seen = Look(t, std::min(uvAtLo.x, uvAtHi.x), std::min(uvAtLo.y, uvAtHi.y),
+                              std::max(uvAtLo.x, uvAtHi.x), std::max(uvAtLo.y, uvAtHi.y));
+    if (seen.lines.empty()) return;
+    const int axis = seen.rows ? 1 : 0;
+    const float size = float(axis ? t.Height() : t.Width());
+    const float from = lo[axis], to = hi[axis], uvFrom = uvAtLo[axis], uvTo = uvAtHi[axis];
+    // The filter's position in texels (texel i's centre at i) at a frame coordinate, and back.
+    const auto texelAt = [&](float p)
+    { return (uvFrom + (uvTo - uvFrom) * (p - from) / (to - from)) * size - 0.5f; };
+    const auto frameAt = [&](float texel)
+    { return from + ((texel + 0.5f) / size - uvFrom) / (uvTo - uvFrom) * (to - from); };
+    const int last = seen.first + int(seen.lines.size()) - 1;
+    const auto line = [&](int i) { return seen.lines[size_t(i - seen.first)]; };
+    // Filtered at the edges from texels the look took in: not clamped to the texture's border
+    // (where its wrap would decide).
+    const float t0 = texelAt(from), t1 = texelAt(to);
+    const float low = std::min(t0, t1), high = std::max(t0, t1);
+    if (int(std::floor(low)) < std::max(seen.first, 0) ||
+        int(std::floor(high)) + 1 > std::min(last, int(size) - 1) || uvTo == uvFrom)
+        return;
+    const auto filtered = [&](float texel)
+    {
+        const int i = int(std::floor(texel));
+        const float f = texel - float(i);
+        const Rgba a = line(i), c = line(i + 1);
+        return Rgba(a.r + (c.r - a.r) * f, a.g + (c.g - a.g) * f, a.b + (c.b - a.b) * f, 1.0f);
+    };
+    std::vector<UiOccluder::Stop>& stops = o.ramp;
+    stops.clear();
+    stops.push_back({from, filtered(t0)});
+    // A texel's centre is a stop unless the shade runs straight through it (the same step from
+    // the texel before it as to the one after it).
+    const float step = t1 > t0 ? 1.0f : -1.0f;
+    for (int i = int(t1 > t0 ? std::floor(t0) + 1 : std::ceil(t0) - 1); step * (float(i) - t1) < 0;
+         i += int(step))
+    {
+        const int before = i - int(step), after = i + int(step);
+        const Rgba c = line(i), p = line(before), n = line(after);
+        const auto straight = [](float x, float y, float z)
+        { return std::abs(2.0f * y - x - z) < 0.5f / 255.0f; };
+        if (step * (float(before) - t0) > 0 && step * (float(after) - t1) < 0 && straight(p.r, c.r, n.r) &&
+            straight(p.g, c.g, n.g) && straight(p.b, c.b, n.b))
+            continue;
+        stops.push_back({frameAt(float(i)), c});
+        if (stops.size() > kMostStops) break;
+    }
+    stops.push_back({to, filtered(t1)});
+    if (stops.size() > kMostStops)
+    {
+        stops.clear();
+        return;
+    }
+    o.rampAxis = axis;
 }
 
 UiOccluder UiOccluderFinder::Find(const UiDrawData* data, int w, int h)
@@ -100,6 +189,7 @@ UiOccluder UiOccluderFinder::Find(const UiDrawData* data, int w, int h)
             }
             best = {k, q * 6, box, true};
             best.plain = !b.texture || UniformTexels(*b.texture, uvLo.x, uvLo.y, uvHi.x, uvHi.y, best.texel);
+            if (!best.plain) FindRamp(b, q, lo, hi, best);
             bestPixels = box.Pixels();
         }
     }

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+struct UiBatch;
 struct UiDrawData;
 class Texture2D;
 
@@ -21,6 +23,17 @@ struct UiOccluder
     /// of its pixels is its vertices' colour times `texel`, with no texture read.
     bool plain = false;
     Rgba texel = Rgba::White();
+    /// Or every row of its texels is of one colour (a shade running from top to bottom; `rampAxis`
+    /// 1), or every column (0), and its four corners are of one colour: the filtered texels are
+    /// then linear between `ramp`'s stops (frame coordinates along that axis, rising, the first
+    /// and the last on its edges), which vertex colours give with no texture read either.
+    struct Stop
+    {
+        float at = 0;
+        Rgba colour;
+    };
+    int rampAxis = -1;
+    std::vector<Stop> ramp;
 };
 
 class UiOccluderFinder
@@ -28,6 +41,8 @@ class UiOccluderFinder
 public:
     /// Quads smaller than this many pixels a side are not worth the split areas.
     static constexpr int kMinSide = 64;
+    /// A ramp of more stops than this is drawn from its texture.
+    static constexpr size_t kMostStops = 128;
     /// The largest opaque quad of `data` in a `width` x `height` frame: an axis-aligned rectangle
     /// of one opaque colour, plain or drawn from texels that are all opaque (and at least at their
     /// own size, so no coarser mip level blends in their neighbours). Glyph batches never count.
@@ -43,8 +58,15 @@ private:
     {
         bool opaque = false, uniform = false;
         Rgba colour;
+        /// Every row (column) of one colour: the rows' colours from the first row looked at up,
+        /// else the columns' from the left; empty when neither.
+        bool rows = false;
+        std::vector<Rgba> lines;
+        int first = 0; ///< the row or column of lines[0]
     };
     const Texels& Look(const Texture2D& texture, float u0, float v0, float u1, float v1);
+    /// The stops of `o`'s ramp for quad `q` of `b` (lo, hi: its corners), when its texels make one.
+    void FindRamp(const UiBatch& b, size_t q, Vec2 lo, Vec2 hi, UiOccluder& o);
     std::unordered_map<uint64_t, Texels> m_known;
     Texels m_none;
 };
