@@ -128,61 +128,6 @@ TEST(FrameDamageTest, AreasAreMergedUntilFewAndApartOrTheWholeFrame)
     EXPECT_TRUE(d.WholeFrame());
 }
 
-TEST(FrameDamageTest, LargeChangesOverlappingAtACornerAreCutApartNotMergedWhole)
-{
-    // A plank held over the board and its drop shadow beside it, both turning a little, in a tall
-    // frame: the bounding box of the two would redraw a large empty corner twice over.
-    constexpr int w = 1080, h = 1920;
-    const PixelArea all{0, 0, w, h};
-    FrameDamage d;
-    struct Box
-    {
-        uint64_t id;
-        Vec2 lo, hi;
-    };
-    const auto frame = [&](const std::vector<Box>& boxes, uint64_t key)
-    {
-        d.Begin(w, h, 7);
-        for (const Box& b : boxes)
-            d.Item(FrameDamage::kScene, b.id, key, b.lo, b.hi);
-        d.Hold(FrameDamage::kShadows);
-        d.Ui(nullptr);
-        return d.End();
-    };
-    const std::vector<Box> before{{1, {200, 700}, {530, 1240}}, {2, {60, 380}, {390, 920}}};
-    const std::vector<Box> after{{1, {204, 702}, {534, 1242}}, {2, {64, 382}, {394, 922}}};
-    frame(before, 1);
-    const std::vector<PixelArea> areas = frame(after, 2);
-    EXPECT_FALSE(d.WholeFrame());
-    EXPECT_TRUE(Disjoint(areas));
-    EXPECT_GE(areas.size(), 2u);
-    EXPECT_LE(areas.size(), size_t(FrameDamage::kMostPieces));
-    // Every changed pixel is redrawn, once; the corners beside the two are not.
-    const int m = FrameDamage::kMargin;
-    long long union_ = 0, box = 0;
-    std::vector<PixelArea> changed;
-    for (const auto* boxes : {&before, &after})
-        for (const Box& b : *boxes)
-            AddApart(changed,
-                     PixelArea{int(b.lo.x) - m, int(b.lo.y) - m, int(b.hi.x) + m, int(b.hi.y) + m}.Intersect(
-                         all)); // their bounding box
-    for (const PixelArea& c : changed)
-        box += c.Pixels();
-    for (const PixelArea& a : areas)
-        union_ += a.Pixels();
-    for (const auto* boxes : {&before, &after})
-        for (const Box& b : *boxes)
-        {
-            const PixelArea c =
-                PixelArea{int(b.lo.x) - m, int(b.lo.y) - m, int(b.hi.x) + m, int(b.hi.y) + m}.Intersect(all);
-            long long covered = 0;
-            for (const PixelArea& a : areas)
-                covered += a.Intersect(c).Pixels();
-            EXPECT_EQ(covered, c.Pixels()) << "box " << b.id;
-        }
-    EXPECT_LT(union_, box * 85 / 100) << "well short of the bounding box of it all";
-}
-
 TEST(FrameDamageTest, BoxesKeptApartShareNoPixel)
 {
     // Each row adds its boxes in order; what must come out (in any order).

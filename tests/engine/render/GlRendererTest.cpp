@@ -772,59 +772,6 @@ void GlRendererTest::CheckPartialRedraws(const char* groundShader)
     SceneObject::DestroyImmediate(&caster->Object());
 }
 
-TEST_F(GlRendererTest, AreasCutApartShowWhatAWholeRedrawWould)
-{
-    // Two large panels that overlap at a corner change every frame: the areas are cut apart around
-    // each other instead of merged into their bounding box, and the frame must still read back as
-    // one drawn whole. A lit board lies under both.
-    constexpr int kFrame = 512;
-    engine.Screen().width = engine.Screen().height = kFrame;
-    AddQuad("board", Rgba(0.8f, 0.7f, 0.6f), 10, 1, "Standard");
-    StaticUi ui;
-    auto panels = [&ui](float shade)
-    {
-        ui.data.batches.clear();
-        for (const auto& [lo, hi] :
-             {std::pair{Vec2(40, 40), Vec2(260, 260)}, std::pair{Vec2(200, 200), Vec2(420, 420)}})
-        {
-            UiBatch& b = ui.data.batches.emplace_back();
-            const Rgba c(shade, 1.0f - shade, 0.5f, 0.6f);
-            b.vertices = {
-                {lo, {0, 0}, c}, {{lo.x, hi.y}, {0, 1}, c}, {hi, {1, 1}, c}, {{hi.x, lo.y}, {1, 0}, c}};
-            b.indices = {0, 1, 2, 0, 2, 3};
-        }
-    };
-    panels(0.1f);
-    engine.SetUiDrawSource(&ui);
-    Step();
-    auto frame = [this]
-    {
-        std::vector<uint8_t> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(gl->ReadFrame(px, w, h));
-        return px;
-    };
-    for (int i = 1; i <= 3; ++i)
-    {
-        panels(0.1f + 0.2f * float(i));
-        Step();
-        const std::vector<uint8_t> parts = frame();
-        const std::vector<PixelArea> areas = gl->LastAreas();
-        if (gl->Software())
-        {
-            EXPECT_GE(areas.size(), 2u) << "cut apart";
-            long long pixels = 0;
-            for (const PixelArea& a : areas)
-                pixels += a.Pixels();
-            EXPECT_LT(pixels, 380LL * 380LL) << "less than their bounding box";
-        }
-        gl->RequestRedraw();
-        Step();
-        EXPECT_TRUE(frame() == parts) << "frame " << i << " drawn in parts differs from the whole";
-    }
-    engine.SetUiDrawSource(nullptr);
-}
-
 TEST_F(GlRendererTest, AWholeFrameFadeMixedIntoTheDrawsBeneathLooksLikeItsOwnPass)
 {
     // Lit (its highlight over white: clamped before the fade), a glass over it, translucent UI

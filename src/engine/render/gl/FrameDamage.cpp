@@ -277,93 +277,6 @@ void FrameDamage::Ui(const UiDrawData* data)
     m_lastUi.swap(m_nowUi);
 }
 
-bool FrameDamage::Separate(const std::vector<PixelArea>& changed, std::vector<PixelArea>& areas)
-{
-    if (changed.size() > kMostToSeparate) return false;
-    // Pairs whose bounding box adds the fewest pixels to what the two cover are merged first, until
-    // few enough are left and no merge would pay: two that overlap cost areas of their own when cut
-    // apart (worth kCutPixels), so only large ones that overlap at a corner (a plank and its
-    // shadow beside it) stay apart.
-    std::vector<PixelArea>& boxes = m_boxes;
-    boxes = changed;
-    while (boxes.size() > 1)
-    {
-        size_t bi = 0, bj = 1;
-        long long least = 0;
-        bool any = false;
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j)
-            {
-                const PixelArea& a = boxes[i];
-                const PixelArea& b = boxes[j];
-                const long long shared = a.Intersect(b).Pixels();
-                const long long added =
-                    Union(a, b).Pixels() - (a.Pixels() + b.Pixels() - shared) - (shared > 0 ? kCutPixels : 0);
-                if (!any || added < least)
-                {
-                    any = true;
-                    least = added;
-                    bi = i;
-                    bj = j;
-                }
-            }
-        if (boxes.size() <= size_t(kMaxAreas) && least >= 0) break;
-        boxes[bi] = Union(boxes[bi], boxes[bj]);
-        boxes.erase(boxes.begin() + long(bj));
-    }
-    // Then cut apart: the largest whole, each next one around those before it.
-    std::sort(boxes.begin(), boxes.end(),
-              [](const PixelArea& a, const PixelArea& b) { return a.Pixels() > b.Pixels(); });
-    areas.clear();
-    for (const PixelArea& b : boxes)
-    {
-        m_pieces.clear();
-        AddOutside(m_pieces, b, areas);
-        areas.insert(areas.end(), m_pieces.begin(), m_pieces.end());
-    }
-    return areas.size() <= size_t(kMostPieces);
-}
-
-void FrameDamage::Merge(const std::vector<PixelArea>& changed, std::vector<PixelArea>& areas)
-{
-    // Overlapping areas become their bounding box (each pixel is drawn by one area only), then the
-    // pair whose union adds the least, until few enough are left.
-    areas = changed;
-    bool merged = true;
-    while (merged)
-    {
-        merged = false;
-        for (size_t i = 0; i < areas.size() && !merged; ++i)
-            for (size_t j = i + 1; j < areas.size() && !merged; ++j)
-                if (Overlap(areas[i], areas[j]))
-                {
-                    areas[i] = Union(areas[i], areas[j]);
-                    areas.erase(areas.begin() + long(j));
-                    merged = true;
-                }
-        if (!merged && areas.size() > size_t(kMaxAreas))
-        {
-            size_t bi = 0, bj = 1;
-            long long best = -1;
-            for (size_t i = 0; i < areas.size(); ++i)
-                for (size_t j = i + 1; j < areas.size(); ++j)
-                {
-                    const long long grow =
-                        Union(areas[i], areas[j]).Pixels() - areas[i].Pixels() - areas[j].Pixels();
-                    if (best < 0 || grow < best)
-                    {
-                        best = grow;
-                        bi = i;
-                        bj = j;
-                    }
-                }
-            areas[bi] = Union(areas[bi], areas[bj]);
-            areas.erase(areas.begin() + long(bj));
-            merged = true;
-        }
-    }
-}
-
 const std::vector<PixelArea>& FrameDamage::End()
 {
     for (int c = 0; c < kChannels; ++c)
@@ -374,7 +287,42 @@ const std::vector<PixelArea>& FrameDamage::End()
     m_wasWhole = m_whole;
     if (!m_whole)
     {
-        if (!Separate(m_changed, m_areas)) Merge(m_changed, m_areas);
+        // Merge overlapping areas (each pixel is drawn by one area only), then the pair whose
+        // union adds the least until few enough are left.
+        m_areas = m_changed;
+        bool merged = true;
+        while (merged)
+        {
+            merged = false;
+            for (size_t i = 0; i < m_areas.size() && !merged; ++i)
+                for (size_t j = i + 1; j < m_areas.size() && !merged; ++j)
+                    if (Overlap(m_areas[i], m_areas[j]))
+                    {
+                        m_areas[i] = Union(m_areas[i], m_areas[j]);
+                        m_areas.erase(m_areas.begin() + long(j));
+                        merged = true;
+                    }
+            if (!merged && m_areas.size() > size_t(kMaxAreas))
+            {
+                size_t bi = 0, bj = 1;
+                long long best = -1;
+                for (size_t i = 0; i < m_areas.size(); ++i)
+                    for (size_t j = i + 1; j < m_areas.size(); ++j)
+                    {
+                        const long long grow = Union(m_areas[i], m_areas[j]).Pixels() - m_areas[i].Pixels() -
+                                               m_areas[j].Pixels();
+                        if (best < 0 || grow < best)
+                        {
+                            best = grow;
+                            bi = i;
+                            bj = j;
+                        }
+                    }
+                m_areas[bi] = Union(m_areas[bi], m_areas[bj]);
+                m_areas.erase(m_areas.begin() + long(bj));
+                merged = true;
+            }
+        }
         long long pixels = 0;
         for (const PixelArea& a : m_areas)
             pixels += a.Pixels();

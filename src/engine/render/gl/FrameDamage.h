@@ -5,10 +5,9 @@
 //
 // Each frame the renderer names what it draws: every renderer (by a stable id, a key of how it
 // looks and the pixels it may touch), every drop shadow when the shadows were redrawn, and the UI's
-// draw data. Compared with the last drawn frame, the changed places (old and new) are merged into a
-// few rectangles, cut apart where they still overlap, so that no pixel is drawn twice and few are
-// drawn that did not change; past kWholeShare of the frame, or when something that moves every
-// pixel changed (size, cameras, lights), the whole frame is redrawn. No GL here.
+// draw data. Compared with the last drawn frame, the changed places (old and new) are merged into at
+// most kMaxAreas rectangles that do not overlap; past kWholeShare of the frame, or when something
+// that moves every pixel changed (size, cameras, lights), the whole frame is redrawn. No GL here.
 #include "engine/math/Math.h"
 
 #include <cstdint>
@@ -40,16 +39,7 @@ void AddOutside(std::vector<PixelArea>& out, const PixelArea& area, const std::v
 class FrameDamage
 {
 public:
-    /// The changed boxes are merged into this many at most (or fewer where merging pays);
-    /// those that still overlap are then cut apart, into at most kMostPieces areas. Past that, or
-    /// with more than kMostToSeparate boxes, overlapping boxes become their bounding box and at
-    /// most kMaxAreas areas are left.
     static constexpr int kMaxAreas = 3;
-    static constexpr int kMostPieces = 8;
-    /// What cutting two overlapping boxes apart costs (the draws of the two or three more areas),
-    /// in pixels shaded.
-    static constexpr long long kCutPixels = 2 * 128 * 128;
-    static constexpr size_t kMostToSeparate = 64;
     /// Changes covering more than this share of the frame redraw all of it.
     static constexpr float kWholeShare = 0.6f;
     /// Pixels added around every change (filtered texture taps reach a pixel further).
@@ -109,10 +99,6 @@ private:
     void CompareBatches(const UiCopy& a, const UiCopy& b);
     static bool SameLook(const UiCopy& a, const UiCopy& b);
     void Compare(std::vector<Entry>& last, std::vector<Entry>& now);
-    /// `changed` as at most kMostPieces areas that share no pixel; false when it takes more.
-    bool Separate(const std::vector<PixelArea>& changed, std::vector<PixelArea>& areas);
-    /// `changed` as at most kMaxAreas areas, overlapping boxes merged whole.
-    static void Merge(const std::vector<PixelArea>& changed, std::vector<PixelArea>& areas);
     static void CopyBatch(const struct UiBatch& from, UiCopy& to);
 
     int m_width = 0, m_height = 0;
@@ -122,5 +108,4 @@ private:
     bool m_held[kChannels] = {};
     std::vector<UiCopy> m_lastUi, m_nowUi;
     std::vector<PixelArea> m_changed, m_areas;
-    std::vector<PixelArea> m_boxes, m_pieces; // Separate's, kept for their memory
 };
